@@ -13,16 +13,12 @@ class UrlOpener;
 class ImageDecoder;
 
 struct Services {
-    std::unique_ptr<FileUtils> files;
-    std::unique_ptr<SettingsStore> settings;
-    std::unique_ptr<AudioPlayer> audio;
-    std::unique_ptr<UrlOpener> urlOpener;
-    std::unique_ptr<ImageDecoder> images;
-
-    Services();
-    ~Services();
-    Services(Services&&) noexcept;
-    Services& operator=(Services&&) noexcept;
+    // Shared pointers so this header needs no service's definition.
+    std::shared_ptr<FileUtils> files;
+    std::shared_ptr<SettingsStore> settings;
+    std::shared_ptr<AudioPlayer> audio;
+    std::shared_ptr<UrlOpener> urlOpener;
+    std::shared_ptr<ImageDecoder> images;
 };
 
 // The installed services. Each accessor below asserts its service is installed.

@@ -1,0 +1,55 @@
+#include "engine/headless/headless_backend.h"
+
+#include "engine/director.h"
+#include "engine/log.h"
+
+namespace mz {
+
+HeadlessBackend::HeadlessBackend(int width, int height) : width_(std::max(1, width)), height_(std::max(1, height)) {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (surface_) sdlRenderer_ = SDL_CreateSoftwareRenderer(surface_);
+    if (!sdlRenderer_) {
+        log("headless: no offscreen renderer: %s", SDL_GetError());
+        return;
+    }
+    renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
+}
+
+HeadlessBackend::~HeadlessBackend() {
+    renderer_.reset();
+    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+}
+
+bool HeadlessBackend::pollEvents(Director& director) {
+    director.getOpenGLView()->setFrameSize({static_cast<float>(width_), static_cast<float>(height_)});
+    while (!pending_.empty()) {
+        director.queueInput(pending_.front());
+        pending_.pop_front();
+    }
+    return true;
+}
+
+std::optional<DecodedImage> HeadlessBackend::draw(const DrawList& list) {
+    if (!renderer_) return std::nullopt;
+    renderer_->render(list);
+    ++framesDrawn_;
+    return renderer_->readPixels();
+}
+
+void HeadlessBackend::present(const DrawList& list) {
+    if (captures_.empty() && !drawEveryFrame_) return;
+    if (captures_.empty()) {
+        if (renderer_) {
+            renderer_->render(list);
+            ++framesDrawn_;
+        }
+        return;
+    }
+    auto pixels = draw(list);
+    auto pending = std::move(captures_);
+    captures_.clear();
+    for (auto& cb : pending) cb(pixels);
+}
+
+} // namespace mz

@@ -1,0 +1,50 @@
+#pragma once
+// The headless back end: a fixed clock of exactly one frame interval per
+// frame, input from a script, and the same SDL renderer drawing into an
+// offscreen surface, only when pixels are wanted (a capture, or every frame
+// when drawing is forced on).
+#include <SDL.h>
+
+#include <deque>
+#include <memory>
+#include <vector>
+
+#include "engine/backend.h"
+#include "engine/input.h"
+#include "engine/sdl/sdl_renderer.h"
+
+namespace mz {
+
+class HeadlessBackend : public Backend {
+public:
+    // Window size in pixels.
+    explicit HeadlessBackend(int width = 960, int height = 640);
+    ~HeadlessBackend() override;
+
+    // Scripted input for the next frame.
+    void queue(const InputEvent& event) { pending_.push_back(event); }
+    void setDrawEveryFrame(bool on) { drawEveryFrame_ = on; }
+
+    bool pollEvents(Director& director) override;
+    double frameDelta(double interval) override { return interval; }
+    void present(const DrawList& list) override;
+    void captureNextFrame(CaptureCallback callback) override { captures_.push_back(std::move(callback)); }
+
+    // Rasterises `list` now and returns the pixels.
+    std::optional<DecodedImage> draw(const DrawList& list);
+    int width() const { return width_; }
+    int height() const { return height_; }
+    uint64_t framesDrawn() const { return framesDrawn_; }
+
+private:
+    int width_, height_;
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+    std::deque<InputEvent> pending_;
+    std::vector<CaptureCallback> captures_;
+    bool drawEveryFrame_ = false;
+    uint64_t framesDrawn_ = 0;
+};
+
+} // namespace mz

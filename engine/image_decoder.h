@@ -1,0 +1,28 @@
+#pragma once
+// Turns picture files into pixels, and pixels into PNG files. The SDL back
+// end provides the real one; the engine core only sees this interface.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace mz {
+
+struct DecodedImage {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;  // straight alpha, top row first
+};
+
+class ImageDecoder {
+public:
+    virtual ~ImageDecoder() = default;
+    // Largest picture accepted, in pixels per side; larger ones are refused
+    // before their pixels are decoded.
+    static constexpr int kMaxSide = 4096;
+    // Decodes a PNG (or JPEG) file. On failure returns nothing and says why.
+    virtual std::optional<DecodedImage> decodeFile(const std::string& path, std::string& error) = 0;
+    // Writes `image` as PNG to `path`, replacing it atomically.
+    [[nodiscard]] virtual bool writePng(const DecodedImage& image, const std::string& path, std::string& error) = 0;
+};
+
+} // namespace mz

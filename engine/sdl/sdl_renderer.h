@@ -1,0 +1,48 @@
+#pragma once
+// Draws the engine's draw list with an SDL renderer (GPU in the window,
+// software on an offscreen surface headless). Textures are uploaded on first
+// use in the renderer's own pixel format and dropped when the engine's
+// texture goes away.
+#include <SDL.h>
+
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+#include "engine/draw_list.h"
+#include "engine/image_decoder.h"
+
+namespace mz {
+
+class SdlRenderer {
+public:
+    // Takes a renderer it does not own; `target` is the surface drawn into
+    // for a software renderer (null for a window).
+    explicit SdlRenderer(SDL_Renderer* renderer);
+    ~SdlRenderer();
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // Clears to black and draws every batch.
+    void render(const DrawList& list);
+    // Reads back what render() drew.
+    std::optional<DecodedImage> readPixels();
+    SDL_Renderer* raw() const { return renderer_; }
+    size_t uploadedTextureCount() const { return textures_.size(); }
+
+private:
+    struct Uploaded {
+        std::weak_ptr<Texture> source;
+        SDL_Texture* texture = nullptr;
+        uint32_t version = 0;
+    };
+    SDL_Texture* textureFor(const TexturePtr& texture);
+    void sweep();
+
+    SDL_Renderer* renderer_;
+    Uint32 format_ = SDL_PIXELFORMAT_ARGB8888;
+    std::unordered_map<uint32_t, Uploaded> textures_;
+    int framesSinceSweep_ = 0;
+};
+
+} // namespace mz

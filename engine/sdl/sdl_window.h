@@ -1,0 +1,52 @@
+#pragma once
+// The window back end: an SDL window with a GPU renderer (software when no
+// GPU renderer opens), the mouse as one touch, Escape and Backspace as the
+// back key, real time capped so a stall does not jump the game.
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/backend.h"
+#include "engine/math.h"
+#include "engine/sdl/sdl_renderer.h"
+
+namespace mz {
+
+struct WindowOptions {
+    std::string title = "Marzipanville";
+    int width = 960, height = 640;  // pixels
+    bool fullscreen = false;
+    bool resizable = true;
+};
+
+class SdlWindowBackend : public Backend {
+public:
+    SdlWindowBackend();
+    ~SdlWindowBackend() override;
+    // Opens the window; false (with the reason logged) if no display is there.
+    [[nodiscard]] bool open(const WindowOptions& options);
+
+    bool pollEvents(Director& director) override;
+    double frameDelta(double interval) override;
+    void present(const DrawList& list) override;
+    void captureNextFrame(CaptureCallback callback) override { captures_.push_back(std::move(callback)); }
+    void waitForNextFrame(double interval) override;
+
+    SdlRenderer* renderer() const { return renderer_.get(); }
+    SDL_Window* window() const { return window_; }
+    std::string rendererName() const;
+    // Longest step one frame may take, in seconds.
+    static constexpr double kMaxFrameStep = 0.1;
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* sdlRenderer_ = nullptr;
+    std::unique_ptr<SdlRenderer> renderer_;
+    std::vector<CaptureCallback> captures_;
+    Uint64 lastTicks_ = 0;
+    bool mouseDown_ = false;
+};
+
+} // namespace mz
