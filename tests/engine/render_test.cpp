@@ -1,0 +1,122 @@
+// One headless frame read back pixel by pixel: what the draw list says is
+// what lands in the picture.
+#include <gtest/gtest.h>
+
+#include "engine/headless/headless_backend.h"
+#include "engine/sprite.h"
+#include "support/engine_fixture.h"
+
+namespace mz {
+namespace {
+
+using test::EngineFixture;
+
+TexturePtr solid(int w, int h, Color4B c) {
+    std::vector<uint8_t> px;
+    for (int i = 0; i < w * h; ++i) px.insert(px.end(), {c.r, c.g, c.b, c.a});
+    return std::make_shared<Texture>(w, h, std::move(px));
+}
+
+class RenderTest : public EngineFixture {
+protected:
+    // Colour at a design point in a 960 x 640 window.
+    Color4B at(const DecodedImage& img, float x, float y) {
+        int px = static_cast<int>(x), py = static_cast<int>(640 - y);
+        const uint8_t* p = &img.rgba[(static_cast<size_t>(py) * static_cast<size_t>(img.width) + static_cast<size_t>(px)) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+    DecodedImage drawFrame() {
+        frames(1);
+        auto img = backend.draw(director().drawList());
+        EXPECT_TRUE(img.has_value());
+        return img.value_or(DecodedImage{});
+    }
+    HeadlessBackend backend{960, 640};
+};
+
+void expectNear(Color4B got, Color4B want, int slack = 2) {
+    EXPECT_NEAR(got.r, want.r, slack);
+    EXPECT_NEAR(got.g, want.g, slack);
+    EXPECT_NEAR(got.b, want.b, slack);
+}
+
+TEST_F(RenderTest, TintedRotatedHalfTransparentSpriteOverAnother) {
+    struct Case {
+        const char* name;
+        BlendMode blend;
+        Color4B inside;
+    };
+    const Case cases[] = {
+        {"normal", BlendMode::Normal, {127, 0, 128, 255}},
+        {"additive", BlendMode::Additive, {255, 0, 128, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        auto under = Sprite::createWithTexture(solid(100, 100, {255, 0, 0, 255}));
+        under->setAnchorPoint({0, 0});
+        scene->addChild(std::move(under));
+        auto over = Sprite::createWithTexture(solid(50, 50, {255, 255, 255, 255}));
+        over->setPosition(50, 50);
+        over->setRotation(45);
+        over->setColor({0, 0, 255});
+        over->setOpacity(128);
+        over->setBlendMode(c.blend);
+        scene->addChild(std::move(over), 1);
+
+        DecodedImage img = drawFrame();
+        ASSERT_EQ(img.width, 960);
+        expectNear(at(img, 50, 50), c.inside);
+        expectNear(at(img, 50, 80), c.inside);    // inside the diamond
+        expectNear(at(img, 80, 80), {255, 0, 0, 255});  // outside it, on red
+        expectNear(at(img, 5, 5), {255, 0, 0, 255});
+        expectNear(at(img, 300, 300), {0, 0, 0, 255});  // cleared to black
+    }
+}
+
+TEST_F(RenderTest, InvisibleParentHidesChildrenButOpacityIsNotInherited) {
+    auto parent = Sprite::createWithTexture(solid(100, 100, {0, 255, 0, 255}));
+    parent->setAnchorPoint({0, 0});
+    parent->setOpacity(0);
+    Sprite* p = scene->addChild(std::move(parent));
+    auto child = Sprite::createWithTexture(solid(20, 20, {255, 255, 255, 255}));
+    child->setPosition(50, 50);
+    p->addChild(std::move(child));
+
+    DecodedImage img = drawFrame();
+    expectNear(at(img, 50, 50), {255, 255, 255, 255});
+    expectNear(at(img, 10, 10), {0, 0, 0, 255});
+    p->setVisible(false);
+    img = drawFrame();
+    expectNear(at(img, 50, 50), {0, 0, 0, 255});
+}
+
+TEST_F(RenderTest, TextureRectShowsPartOfThePicture) {
+    // Left half red, right half blue; show only the right half.
+    std::vector<uint8_t> px;
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 20; ++x) px.insert(px.end(), {uint8_t(x < 10 ? 255 : 0), 0, uint8_t(x < 10 ? 0 : 255), 255});
+    auto s = Sprite::createWithTexture(std::make_shared<Texture>(20, 10, std::move(px)));
+    s->setTextureRect({10, 0, 10, 10});
+    s->setAnchorPoint({0, 0});
+    s->setScale(10);
+    Sprite* sprite = scene->addChild(std::move(s));
+    EXPECT_EQ(sprite->getContentSize(), Size(10, 10));
+    DecodedImage img = drawFrame();
+    expectNear(at(img, 10, 50), {0, 0, 255, 255});
+    expectNear(at(img, 90, 50), {0, 0, 255, 255});
+}
+
+TEST_F(RenderTest, DrawsOnlyWhenPixelsAreWanted) {
+    frames(3);
+    backend.present(director().drawList());
+    EXPECT_EQ(backend.framesDrawn(), 0u);
+    bool got = false;
+    backend.captureNextFrame([&](std::optional<DecodedImage> img) { got = img.has_value() && img->width == 960; });
+    backend.present(director().drawList());
+    EXPECT_TRUE(got);
+    EXPECT_EQ(backend.framesDrawn(), 1u);
+}
+
+} // namespace
+} // namespace mz
