@@ -24,8 +24,7 @@ void Director::destroyInstance() {
     current = nullptr;
 }
 
-Director::Director()
-    : textures_(std::make_unique<TextureCache>()), view_(std::make_unique<GLView>("default")) {}
+Director::Director() : textures_(std::make_unique<TextureCache>()) {}
 
 Director::~Director() {
     // Scenes first, while the managers they unregister from still exist.
@@ -48,7 +47,13 @@ void Director::setOpenGLView(std::unique_ptr<GLView> view) {
     if (view) view_ = std::move(view);
 }
 
-Size Director::getWinSize() const { return view_->getDesignResolutionSize(); }
+Size Director::getWinSize() const { return view_ ? view_->getDesignResolutionSize() : Size{960, 640}; }
+
+GLView* Director::getOpenGLView() {
+    // Engine parts that need a view before the game made one get a default.
+    if (!view_) view_ = std::make_unique<GLView>("default");
+    return view_.get();
+}
 
 TextureCache& Director::textureCache() { return *textures_; }
 
@@ -159,7 +164,8 @@ void Director::mainLoop(float dt) {
 
 void Director::buildDrawList() {
     render_.clear();
-    Affine toWindow = view_->designToWindow();
+    GLView* view = getOpenGLView();
+    Affine toWindow = view->designToWindow();
     if (Scene* shown = getShownScene()) shown->visit(render_, toWindow, 0);
     render_.finish(drawList_);
     if (transition_.active && transition_.duration > 0) {
@@ -168,13 +174,13 @@ void Director::buildDrawList() {
         double e = transition_.elapsed;
         double k = e < half ? e / half : 1.0 - (e - half) / half;
         uint8_t alpha = clampByte(static_cast<float>(std::clamp(k, 0.0, 1.0) * 255));
-        Size px = view_->getFrameSize();
+        Size px = view->getFrameSize();
         Color4B black{0, 0, 0, alpha};
         Vertex q[4] = {{0, px.height, black, 0, 0}, {px.width, px.height, black, 0, 0},
                        {px.width, 0, black, 0, 0}, {0, 0, black, 0, 0}};
         drawList_.addQuad(nullptr, BlendMode::Normal, q);
     }
-    if (overlay_) overlay_(drawList_, *view_);
+    if (overlay_) overlay_(drawList_, *view);
 }
 
 } // namespace mz

@@ -34,7 +34,9 @@ public:
     Director& operator=(const Director&) = delete;
 
     // --- view ------------------------------------------------------------------
-    GLView* getOpenGLView() const { return view_.get(); }
+    // The view; a default one is made on first use if the game set none.
+    GLView* getOpenGLView();
+    bool hasOpenGLView() const { return view_ != nullptr; }
     void setOpenGLView(std::unique_ptr<GLView> view);
     // Design size (960 x 640 unless the game sets another).
     Size getWinSize() const;

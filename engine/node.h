@@ -16,6 +16,7 @@ namespace mz {
 
 class Action;
 class RenderContext;
+class ShaderProgram;
 
 class Node {
 public:
@@ -125,6 +126,10 @@ public:
     virtual void onExit();
     // Stops actions, timers and listeners of this subtree.
     virtual void cleanup();
+    // Expires when this node is destroyed. Lets a holder of a plain pointer
+    // the tree cannot reach (a host call-back's target) tell a live node from
+    // a freed one without touching it.
+    std::weak_ptr<const void> lifeToken() const;
 
     // --- actions ---------------------------------------------------------------
     // The action takes its first step at the next action update.
@@ -148,6 +153,9 @@ public:
     bool isScheduled(const std::string& key) const;
 
     // --- drawing -------------------------------------------------------------
+    // A custom shader for this node; renderers that cannot run one ignore it.
+    void setShaderProgram(std::shared_ptr<ShaderProgram> p) { shader_ = std::move(p); }
+    const std::shared_ptr<ShaderProgram>& getShaderProgram() const { return shader_; }
     // Visits the subtree: this node's draw() at its place among its children
     // (children with negative z first).
     virtual void visit(RenderContext& ctx, const Affine& parentToWindow, float inheritedGlobalZ);
@@ -186,6 +194,8 @@ private:
     std::string name_;
     int tag_ = -1;
     size_t actionCount_ = 0;
+    mutable std::shared_ptr<const void> life_;
+    std::shared_ptr<ShaderProgram> shader_;
     mutable Affine transform_;
     mutable bool transformDirty_ = true;
 };
