@@ -17,6 +17,7 @@ uint64_t nextArrival = 1;
 Node::Node() = default;
 
 Node::~Node() {
+    life_.reset();
     // Children go first (the vector), then anything that still names us.
     for (auto& c : children_) c->parent_ = nullptr;
     children_.clear();
@@ -26,6 +27,11 @@ Node::~Node() {
         d.scheduler().unscheduleAllForTarget(this);
         d.eventDispatcher().removeEventListenersForTarget(this);
     }
+}
+
+std::weak_ptr<const void> Node::lifeToken() const {
+    if (!life_) life_ = std::make_shared<char>();
+    return life_;
 }
 
 std::span<const std::unique_ptr<Node>> Node::getChildren() const {
