@@ -76,20 +76,26 @@ void Director::exitScene(std::unique_ptr<Scene> scene) {
 
 void Director::runWithScene(std::unique_ptr<Scene> scene) { replaceScene(std::move(scene), 0); }
 
+void Director::entered(std::unique_ptr<Scene>& scene) {
+    scene->onEnterTransitionDidFinish();
+    if (sceneObserver_ && scene) sceneObserver_(scene.get(), "entered");
+}
+
 void Director::replaceScene(std::unique_ptr<Scene> scene, float seconds) {
     if (!scene) return;
+    if (sceneObserver_) sceneObserver_(scene.get(), "created");
     if (transition_.active) {
         // A new change while one runs: the one in progress ends at once.
         exitScene(std::move(running_));
         running_ = std::move(transition_.incoming);
         transition_ = {};
-        running_->onEnterTransitionDidFinish();
+        entered(running_);
     }
     if (seconds <= 0 || !running_) {
         exitScene(std::move(running_));
         running_ = std::move(scene);
         running_->onEnter();
-        running_->onEnterTransitionDidFinish();
+        entered(running_);
         return;
     }
     transition_.active = true;
@@ -116,7 +122,7 @@ void Director::advanceTransition(float dt) {
     if (transition_.elapsed + kTimeEpsilon >= transition_.duration) {
         running_ = std::move(transition_.incoming);
         transition_ = {};
-        running_->onEnterTransitionDidFinish();
+        entered(running_);
     }
 }
 
@@ -146,6 +152,7 @@ void Director::mainLoop(float dt) {
         return;
     }
     for (const auto& ev : events) {
+        if (inputFilter_ && inputFilter_(ev)) continue;
         if (const auto* t = std::get_if<TouchEvent>(&ev)) {
             dispatcher_.dispatchTouch(*t, getRunningScene());
         } else if (const auto* k = std::get_if<KeyEvent>(&ev)) {

@@ -77,6 +77,14 @@ public:
     uint64_t getFrameCount() const { return frames_; }
     // The last frame's draw list, in window pixels.
     const DrawList& drawList() const { return drawList_; }
+    // Told of each scene given to the director ("created") and when its
+    // entering transition has finished ("entered"); the runner traces these.
+    using SceneObserver = std::function<void(Scene* scene, const char* phase)>;
+    void setSceneObserver(SceneObserver observer) { sceneObserver_ = std::move(observer); }
+    // Sees each input event before the game; returning true keeps it from
+    // the game (a host card drawn over the scene takes its own touches).
+    using InputFilter = std::function<bool(const InputEvent&)>;
+    void setInputFilter(InputFilter filter) { inputFilter_ = std::move(filter); }
     // Extra drawing on top of the scene (the desktop host's banner).
     void setOverlayDrawer(std::function<void(DrawList&, const GLView&)> drawer) { overlay_ = std::move(drawer); }
 
@@ -95,6 +103,7 @@ private:
     void exitScene(std::unique_ptr<Scene> scene);
     void buildDrawList();
     void releasePending();
+    void entered(std::unique_ptr<Scene>& scene);
 
     // Declared first so they outlive the scenes torn down below them.
     ActionManager actions_;
@@ -118,6 +127,8 @@ private:
     RenderContext render_;
     DrawList drawList_;
     std::function<void(DrawList&, const GLView&)> overlay_;
+    SceneObserver sceneObserver_;
+    InputFilter inputFilter_;
     double interval_ = 1.0 / 30;
     double totalTime_ = 0;
     uint64_t frames_ = 0;

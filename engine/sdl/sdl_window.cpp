@@ -90,6 +90,8 @@ bool SdlWindowBackend::pollEvents(Director& director) {
                 break;
             }
             case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && onBackground_) onBackground_(true);
+                if (e.window.event == SDL_WINDOWEVENT_RESTORED && onBackground_) onBackground_(false);
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && mouseDown_) {
                     mouseDown_ = false;
                     director.queueInput(TouchEvent{TouchPhase::Cancelled, 0, {}});

@@ -4,6 +4,7 @@
 // back key, real time capped so a stall does not jump the game.
 #include <SDL.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@ public:
     void captureNextFrame(CaptureCallback callback) override { captures_.push_back(std::move(callback)); }
     void waitForNextFrame(double interval) override;
 
+    // Told when the window is minimised (true) or shown again (false).
+    void setBackgroundHandler(std::function<void(bool background)> handler) { onBackground_ = std::move(handler); }
     SdlRenderer* renderer() const { return renderer_.get(); }
     SDL_Window* window() const { return window_; }
     std::string rendererName() const;
@@ -47,6 +50,7 @@ private:
     std::vector<CaptureCallback> captures_;
     Uint64 lastTicks_ = 0;
     bool mouseDown_ = false;
+    std::function<void(bool)> onBackground_;
 };
 
 } // namespace mz

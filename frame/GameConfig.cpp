@@ -1,0 +1,6 @@
+#include "frame/GameConfig.h"
+
+GameConfig& gameConfig() {
+    static GameConfig config;
+    return config;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// Settings the program hands the game at start-up (command line or
+// environment), not stored between runs.
+#include <cstdint>
+#include <string>
+
+struct GameConfig {
+    // Base address of the promotion server ("http://host:port"); empty: no
+    // server, so every promotion request fails at once.
+    std::string promoServer;
+    // Address the privacy button opens.
+    std::string privacyPolicyUrl = "https://marzipanville.example/privacy";
+    // Seed of every random choice of the game (which promoted apps show).
+    uint32_t seed = 1;
+};
+
+GameConfig& gameConfig();

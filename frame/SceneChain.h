@@ -1,0 +1,35 @@
+#pragma once
+// The fixed chain of scenes: each scene class with its factory and where its
+// back, next and home buttons lead, with the fade of each change.
+#include <memory>
+#include <span>
+#include <string>
+
+#include "engine/scene.h"
+
+using SceneFactory = std::unique_ptr<mz::Scene> (*)();
+
+struct SceneLink {
+    const char* name;       // the scene class
+    SceneFactory create;    // null while the class is not built yet
+    const char* back;       // previous scene, or null
+    const char* next;       // next scene, or null
+    const char* home;       // home button target, or null
+    float fade;             // seconds of the fade out of this scene
+};
+
+std::span<const SceneLink> sceneChain();
+const SceneLink* findScene(const std::string& name);
+// A new scene of that class; null when it is unknown or not built yet.
+std::unique_ptr<mz::Scene> createScene(const std::string& name);
+// The first scene after the start-up scene that exists.
+const char* firstPlayableScene();
+// The scene the start-up scene hands over to: the one the program was told
+// to start at, else the first playable one.
+void setStartScene(const std::string& name);
+std::string sceneAfterPolicy();
+
+enum class SceneExit { Back, Next, Home };
+// Replaces the running scene with a new instance of the target of `from`
+// through its fade. A target not built yet leads to a new `from` instead.
+void goToLinkedScene(const std::string& from, SceneExit exit);

@@ -1,0 +1,135 @@
+#include "platform/desktop_host.h"
+
+#include <filesystem>
+#include <regex>
+
+#include "bridge/NDKHelper.h"
+#include "engine/director.h"
+#include "engine/files.h"
+#include "engine/log.h"
+#include "engine/services.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+// The message name of an envelope, without a JSON parser: the host side
+// only needs to tell its few messages apart.
+std::string messageName(const std::string& envelope) {
+    static const std::regex name("\"calling_method_name\"\\s*:\\s*\"([^\"]*)\"");
+    std::smatch m;
+    return std::regex_search(envelope, m, name) ? m[1].str() : std::string();
+}
+} // namespace
+
+void DesktopHost::install() {
+    NDKHelper::setHostSender([this](const std::string& envelope) { receive(envelope); });
+    auto& d = mz::Director::instance();
+    d.setOverlayDrawer([this](mz::DrawList& list, const mz::GLView& view) { draw(list, view); });
+    d.setInputFilter([this](const mz::InputEvent& e) { return filter(e); });
+}
+
+void DesktopHost::uninstall() {
+    NDKHelper::setHostSender(nullptr);
+    auto& d = mz::Director::instance();
+    d.setOverlayDrawer(nullptr);
+    d.setInputFilter(nullptr);
+}
+
+int DesktopHost::bannerHeightFor(int pixelHeight) { return std::max(1, pixelHeight * 50 / 640); }
+
+std::string DesktopHost::picturesDir() {
+    if (const char* x = std::getenv("XDG_PICTURES_DIR"); x && *x == '/') return x;
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "/tmp") + "/Pictures";
+}
+
+void DesktopHost::reply(const std::string& name, const std::string& paramsJson) {
+    std::string envelope = "{\"calling_method_name\":\"" + name + "\"";
+    if (!paramsJson.empty()) envelope += ",\"calling_method_params\":" + paramsJson;
+    envelope += "}";
+    // A phone's host answers later, on the engine thread: the next frame.
+    mz::Director::instance().taskQueue().post([envelope] { NDKHelper::receiveFromHost(envelope); });
+}
+
+void DesktopHost::receive(const std::string& envelope) {
+    const std::string name = messageName(envelope);
+    if (name == "loadAdMobBanner") {
+        int pixels = static_cast<int>(mz::Director::instance().getOpenGLView()->getFrameSize().height);
+        reply("returnFromBanner", "{\"bundleid\":\"" + std::to_string(bannerHeightFor(pixels)) + "\"}");
+    } else if (name == "showAd") {
+        bannerShown_ = true;
+    } else if (name == "hideAd") {
+        bannerShown_ = false;
+    } else if (name == "loadAdMobInterstitial") {
+        interstitialShown_ = true;
+    } else if (name == "savePhoto") {
+        savePhoto();
+    }
+}
+
+void DesktopHost::savePhoto() {
+    std::string from = mz::files().getWritablePath() + "GalleryImageName.png";
+    std::error_code ec;
+    fs::create_directories(picturesDir(), ec);
+    std::string to = picturesDir() + "/Marzipanville-" + std::to_string(std::time(nullptr)) + ".png";
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+    if (ec) mz::log("desktop host: cannot save the photo to %s: %s", to.c_str(), ec.message().c_str());
+    else mz::log("desktop host: photo saved to %s", to.c_str());
+}
+
+mz::Rect DesktopHost::closeButton(const mz::GLView& view) const {
+    mz::Size px = view.getFrameSize();
+    float side = px.height * 0.09f;
+    return {px.width * 0.85f - side, px.height * 0.12f, side, side};  // window pixels, y down
+}
+
+namespace {
+void box(mz::DrawList& list, float x, float y, float w, float h, mz::Color4B c) {
+    mz::Vertex q[4] = {{x, y + h, c, 0, 0}, {x + w, y + h, c, 0, 0}, {x + w, y, c, 0, 0}, {x, y, c, 0, 0}};
+    list.addQuad(nullptr, mz::BlendMode::Normal, q);
+}
+} // namespace
+
+void DesktopHost::draw(mz::DrawList& list, const mz::GLView& view) const {
+    mz::Size px = view.getFrameSize();
+    if (bannerShown_) {
+        float h = static_cast<float>(bannerHeightFor(static_cast<int>(px.height)));
+        box(list, 0, 0, px.width, h, {40, 90, 200, 255});
+        box(list, px.width * 0.3f, h * 0.25f, px.width * 0.4f, h * 0.5f, {250, 220, 80, 255});
+    }
+    if (interstitialShown_) {
+        box(list, 0, 0, px.width, px.height, {0, 0, 0, 170});
+        box(list, px.width * 0.15f, px.height * 0.12f, px.width * 0.7f, px.height * 0.76f, {250, 250, 245, 255});
+        box(list, px.width * 0.25f, px.height * 0.3f, px.width * 0.5f, px.height * 0.4f, {255, 170, 60, 255});
+        mz::Rect c = closeButton(view);
+        box(list, c.origin.x, c.origin.y, c.size.width, c.size.height, {200, 40, 40, 255});
+        float m = c.size.width * 0.3f;
+        box(list, c.origin.x + m, c.origin.y + c.size.height * 0.45f, c.size.width - 2 * m, c.size.height * 0.1f,
+            {255, 255, 255, 255});
+    }
+}
+
+bool DesktopHost::filter(const mz::InputEvent& event) {
+    if (!interstitialShown_) return false;
+    if (const auto* k = std::get_if<mz::KeyEvent>(&event)) {
+        // The back key closes the card, as on a phone.
+        if (k->key == mz::KeyCode::Back && !k->pressed) {
+            interstitialShown_ = false;
+            reply("onCloseReturn", "");
+        }
+    } else if (const auto* t = std::get_if<mz::TouchEvent>(&event)) {
+        const mz::GLView& view = *mz::Director::instance().getOpenGLView();
+        // Back to window pixels (y down) to test the close button.
+        mz::Size px = view.getFrameSize();
+        mz::Size design = view.getDesignResolutionSize();
+        mz::Vec2 p{t->location.x * px.width / design.width, px.height - t->location.y * px.height / design.height};
+        bool inside = closeButton(view).containsPoint(p);
+        if (t->phase == mz::TouchPhase::Began) closePressed_ = inside;
+        if (t->phase == mz::TouchPhase::Ended && closePressed_ && inside) {
+            interstitialShown_ = false;
+            closePressed_ = false;
+            reply("onCloseReturn", "");
+        }
+    }
+    return true;  // the card covers the game
+}

@@ -1,0 +1,44 @@
+#include "platform/desktop_program.h"
+
+#include <cstdio>
+
+#include "engine/backend.h"
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/sdl/sdl_window.h"
+#include "engine/services.h"
+#include "frame/AppDelegate.h"
+#include "platform/desktop_host.h"
+
+int runDesktop(const GameOptions& options) {
+    auto& director = mz::Director::instance();
+    std::string error;
+    if (!installGameServices(options, [&director] { return director.getTotalTime(); }, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    AppDelegate& app = marzipanvilleStart();
+    app.initGLContextAttrs();
+
+    mz::SdlWindowBackend window;
+    mz::WindowOptions w;
+    w.width = options.width;
+    w.height = options.height;
+    w.fullscreen = options.fullscreen;
+    if (!window.open(w)) {
+        std::fprintf(stderr, "marzipanville: cannot open a window (is there a display?)\n");
+        return 1;
+    }
+    window.setBackgroundHandler([&app](bool background) {
+        if (background) app.applicationDidEnterBackground();
+        else app.applicationWillEnterForeground();
+    });
+    DesktopHost host;
+    host.install();
+    if (!app.applicationDidFinishLaunching()) return 1;
+    int code = mz::runLoop(director, window);
+    host.uninstall();
+    mz::Director::destroyInstance();
+    mz::resetServices();
+    return code;
+}

@@ -1,0 +1,140 @@
+#include "platform/game_setup.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "engine/audio.h"
+#include "engine/files.h"
+#include "engine/headless/recording_audio.h"
+#include "engine/log.h"
+#include "engine/open_url.h"
+#include "engine/sdl/mixer_audio.h"
+#include "engine/sdl/sdl_image_decoder.h"
+#include "engine/director.h"
+#include "engine/services.h"
+#include "engine/settings_sqlite.h"
+#include "engine/texture_cache.h"
+#include "frame/GameConfig.h"
+#include "frame/SceneChain.h"
+
+namespace fs = std::filesystem;
+
+std::string gameUsage() {
+    return "usage: marzipanville [options]\n"
+           "  --size WxH          window size in pixels (default 960x640)\n"
+           "  --fullscreen        fill the screen\n"
+           "  --data DIR          writable directory (settings, downloads, photos)\n"
+           "  --assets DIR        the asset tree\n"
+           "  --promo-server URL  promotion server (default $MARZIPANVILLE_PROMO_SERVER)\n"
+           "  --scene NAME        scene the start-up scene hands over to\n"
+           "  --seed N            seed of the game's random choices\n"
+           "  --headless          play without a window, driven by a script (below)\n"
+           "  --help              this text\n"
+           "headless runner:\n"
+           "  --script FILE       replay script, or - for standard input\n"
+           "  --trace FILE        JSON Lines trace (default standard output)\n"
+           "  --draw              rasterise every frame, not only for captures\n";
+}
+
+std::optional<std::string> parseGameOptions(const std::vector<std::string>& args, GameOptions& out) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& into) -> bool {
+            if (i + 1 >= args.size()) return false;
+            into = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help") out.help = true;
+        else if (a == "--headless") out.headless = true;
+        else if (a == "--fullscreen") out.fullscreen = true;
+        else if (a == "--draw") out.drawEveryFrame = true;
+        else if (a == "--size") {
+            int w = 0, h = 0;
+            char extra = 0;
+            if (!value(v) || std::sscanf(v.c_str(), "%dx%d%c", &w, &h, &extra) != 2 || w < 64 || h < 64 || w > 16384 ||
+                h > 16384)
+                return "marzipanville: --size wants WxH (64..16384 each), got '" + v + "'";
+            out.width = w;
+            out.height = h;
+        } else if (a == "--seed") {
+            if (!value(v) || v.empty() || v.find_first_not_of("0123456789") != std::string::npos || v.size() > 10 ||
+                std::stoull(v) > 0xffffffffull)
+                return "marzipanville: --seed wants a number 0..4294967295, got '" + v + "'";
+            out.seed = static_cast<uint32_t>(std::stoull(v));
+        } else if (a == "--data" || a == "--assets" || a == "--promo-server" || a == "--scene" || a == "--script" ||
+                   a == "--trace") {
+            if (!value(v) || v.empty()) return "marzipanville: " + a + " wants a value";
+            if (a == "--data") out.dataDir = v;
+            else if (a == "--assets") out.assetsDir = v;
+            else if (a == "--promo-server") out.promoServer = v;
+            else if (a == "--scene") out.startScene = v;
+            else if (a == "--script") out.script = v;
+            else out.trace = v;
+        } else {
+            return "marzipanville: unknown option '" + a + "' (see --help)";
+        }
+    }
+    if (!out.startScene.empty() && (!findScene(out.startScene) || !findScene(out.startScene)->create))
+        return "marzipanville: no scene named '" + out.startScene + "'";
+    return std::nullopt;
+}
+
+namespace {
+std::string defaultAssets() {
+    for (const char* candidate : {"assets", "../assets", "../../assets"})
+        if (fs::is_directory(candidate)) return fs::absolute(candidate).string();
+    return fs::absolute("assets").string();
+}
+} // namespace
+
+bool installGameServices(const GameOptions& options, std::function<double()> gameClock, std::string& error) {
+    std::string assets = options.assetsDir.empty() ? defaultAssets() : options.assetsDir;
+    if (!fs::is_directory(assets)) {
+        error = "marzipanville: no asset tree at '" + assets + "'";
+        return false;
+    }
+    auto files = std::make_shared<mz::FileUtils>(assets, "", "Marzipanville");
+    std::string data = options.dataDir;
+    if (data.empty() && options.headless) {
+        // A replay starts from an empty store unless told otherwise.
+        data = (fs::temp_directory_path() / ("marzipanville-run-" + std::to_string(::getpid()))).string();
+    }
+    if (!data.empty()) {
+        std::error_code ec;
+        fs::create_directories(data, ec);
+        if (!files->setWritablePath(data)) {
+            error = "marzipanville: cannot use '" + data + "' as the data directory";
+            return false;
+        }
+    }
+
+    mz::Services s;
+    s.files = files;
+    s.settings = mz::SqliteSettingsStore::inWritableDir(*files);
+    s.images = std::make_shared<mz::SdlImageDecoder>();
+    auto resolve = [files](const std::string& name) { return files->fullPathForFilename(name); };
+    if (options.headless) {
+        s.audio = std::make_shared<mz::RecordingAudioPlayer>(resolve, gameClock);
+        s.urlOpener = std::make_shared<mz::RecordingUrlOpener>();
+    } else {
+        s.audio = std::make_shared<mz::MixerAudioPlayer>(resolve);
+        s.urlOpener = std::make_shared<mz::DesktopUrlOpener>();
+    }
+    mz::installServices(std::move(s));
+    mz::Director::instance().textureCache().setResolver(resolve);
+
+    GameConfig& config = gameConfig();
+    config.promoServer = options.promoServer;
+    if (config.promoServer.empty()) {
+        if (const char* env = std::getenv("MARZIPANVILLE_PROMO_SERVER")) config.promoServer = env;
+    }
+    if (const char* env = std::getenv("MARZIPANVILLE_PRIVACY_URL")) config.privacyPolicyUrl = env;
+    if (options.seed) config.seed = *options.seed;
+    setStartScene(options.startScene);
+    return true;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// What both programs share: their options and the services the game runs on.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct GameOptions {
+    bool headless = false;
+    std::string assetsDir;   // default: "assets" beside the program's source tree or the working dir
+    std::string dataDir;     // writable directory; default: the desktop convention (headless: a temp dir)
+    std::string promoServer; // default: $MARZIPANVILLE_PROMO_SERVER
+    std::string startScene;  // scene the start-up scene hands over to
+    std::optional<uint32_t> seed;
+    int width = 960, height = 640;  // window pixels
+    bool fullscreen = false;
+    // Runner only.
+    std::string script;      // file, or "-" for standard input
+    std::string trace;       // file; default: standard output
+    bool drawEveryFrame = false;
+    bool help = false;
+};
+
+// Parses argv; on a bad option returns the message to print (exit status 2).
+std::optional<std::string> parseGameOptions(const std::vector<std::string>& args, GameOptions& out);
+std::string gameUsage();
+
+// Installs files, settings, audio, open-URL and picture services for the
+// chosen program, and the game's start-up configuration. `gameClock` gives
+// game seconds for the headless recorders.
+[[nodiscard]] bool installGameServices(const GameOptions& options, std::function<double()> gameClock,
+                                       std::string& error);
