@@ -1,0 +1,81 @@
+// Screen capture writes what was drawn, replaces the old file, and answers
+// on the engine thread at the next frame.
+#include <gtest/gtest.h>
+
+#include "engine/files.h"
+#include "engine/headless/headless_backend.h"
+#include "engine/screen_capture.h"
+#include "engine/sdl/sdl_image_decoder.h"
+#include "engine/services.h"
+#include "engine/sprite.h"
+#include "support/engine_fixture.h"
+#include "support/test_support.h"
+
+namespace mz {
+namespace {
+
+class CaptureTest : public test::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        Services s;
+        s.files = std::make_shared<FileUtils>(dir.str());
+        ASSERT_TRUE(s.files->setWritablePath(dir.str()));
+        s.images = std::make_shared<SdlImageDecoder>();
+        installServices(std::move(s));
+        setFrameGrabber([this](Backend::CaptureCallback cb) { backend.captureNextFrame(std::move(cb)); });
+    }
+    void TearDown() override {
+        setFrameGrabber(nullptr);
+        resetServices();
+        EngineFixture::TearDown();
+    }
+    void frame() {
+        frames(1);
+        backend.present(director().drawList());
+    }
+    test::TempDir dir;
+    HeadlessBackend backend{96, 64};
+};
+
+TEST_F(CaptureTest, NextDrawnFrameLandsAsPngAndAnswersNextFrame) {
+    std::vector<uint8_t> px(4 * 4 * 4, 255);
+    auto s = Sprite::createWithTexture(std::make_shared<Texture>(4, 4, std::move(px)));
+    s->setAnchorPoint({0, 0});
+    s->setScale(240, 160);  // the whole design area white
+    scene->addChild(std::move(s));
+
+    for (int round = 0; round < 2; ++round) {
+        int calls = 0;
+        bool ok = false;
+        std::string path;
+        captureScreen([&](bool success, const std::string& p) { ++calls; ok = success; path = p; }, "shot.png");
+        frame();  // drawn and grabbed; the answer waits for the next frame
+        EXPECT_EQ(calls, 0);
+        frame();
+        ASSERT_EQ(calls, 1);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(path, dir.str() + "/shot.png");
+        std::string error;
+        auto img = images().decodeFile(path, error);
+        ASSERT_TRUE(img) << error;
+        EXPECT_EQ(img->width, 96);
+        EXPECT_EQ(img->rgba[0], 255);
+        EXPECT_EQ(img->rgba[(63 * 96 + 95) * 4 + 1], 255);
+    }
+    // Replaced in place: no temporary files left beside it.
+    int entries = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir.path())) entries += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(entries, 1);
+}
+
+TEST_F(CaptureTest, NameReachingOutsideTheWritableDirFails) {
+    bool answered = false, ok = true;
+    captureScreen([&](bool success, const std::string&) { answered = true; ok = success; }, "../escape.png");
+    frame();
+    EXPECT_TRUE(answered);
+    EXPECT_FALSE(ok);
+}
+
+} // namespace
+} // namespace mz
