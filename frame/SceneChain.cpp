@@ -1,6 +1,7 @@
 #include "frame/SceneChain.h"
 
 #include <array>
+#include <map>
 
 #include "engine/director.h"
 #include "engine/log.h"
@@ -32,7 +33,20 @@ const SceneLink* findScene(const std::string& name) {
     return nullptr;
 }
 
+namespace {
+std::map<std::string, SceneFactory>& overrides() {
+    static std::map<std::string, SceneFactory> o;
+    return o;
+}
+} // namespace
+
+void overrideSceneFactory(const std::string& name, SceneFactory factory) {
+    if (factory) overrides()[name] = factory;
+    else overrides().erase(name);
+}
+
 std::unique_ptr<mz::Scene> createScene(const std::string& name) {
+    if (auto it = overrides().find(name); it != overrides().end()) return it->second();
     const SceneLink* s = findScene(name);
     if (!s || !s->create) return nullptr;
     return s->create();

@@ -29,6 +29,10 @@ const char* firstPlayableScene();
 void setStartScene(const std::string& name);
 std::string sceneAfterPolicy();
 
+// Stands a factory in for a chain scene whose class is not built yet (tests
+// of the shared frame); null removes it.
+void overrideSceneFactory(const std::string& name, SceneFactory factory);
+
 enum class SceneExit { Back, Next, Home };
 // Replaces the running scene with a new instance of the target of `from`
 // through its fade. A target not built yet leads to a new `from` instead.

@@ -12,6 +12,7 @@
 #include "engine/headless/recording_audio.h"
 #include "engine/log.h"
 #include "engine/open_url.h"
+#include "engine/random_seed.h"
 #include "engine/sdl/mixer_audio.h"
 #include "engine/sdl/sdl_image_decoder.h"
 #include "engine/director.h"
@@ -135,6 +136,7 @@ bool installGameServices(const GameOptions& options, std::function<double()> gam
     }
     if (const char* env = std::getenv("MARZIPANVILLE_PRIVACY_URL")) config.privacyPolicyUrl = env;
     if (options.seed) config.seed = *options.seed;
+    mz::setEngineSeed(config.seed);
     setStartScene(options.startScene);
     return true;
 }

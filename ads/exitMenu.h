@@ -1,0 +1,71 @@
+#pragma once
+// The layer on top of every frame scene that owns the back key: the first
+// press slides in an exit panel, a second (or "no") slides it out, "yes"
+// ends the game. With the exit promotion fetched, the panel also offers a
+// rate-us button and two promoted apps of the publisher.
+#include <array>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "ads/loadAd.h"
+#include "engine/http_client.h"
+#include "engine/ui_document.h"
+
+namespace mz {
+class EventListenerKeyboard;
+class EventListenerTouchOneByOne;
+class Menu;
+class Sprite;
+} // namespace mz
+
+class exitMenu : public loadAd {
+public:
+    static std::unique_ptr<exitMenu> create(mz::Menu* menu, mz::Node* layer);
+    static std::unique_ptr<exitMenu> createExitMenu(mz::Menu* menu, mz::Node* layer) { return create(menu, layer); }
+    const char* className() const override { return "exitMenu"; }
+    ~exitMenu() override;
+
+    bool setUp(mz::Menu* menu, mz::Node* layer);
+    void loadDefault();
+    void onHttpRequestCompleted(const mz::HttpResponse* response);
+    bool onTouchBegan(mz::Touch* touch);
+    void onKeyReleased(mz::KeyCode key);
+    void exitEventHandler(mz::MenuItem*) {}
+
+    // For tests and the runner: what the panel shows.
+    bool isShown() const { return isPanelShown != 0; }
+    bool isPending() const { return isLayoutPending != 0; }
+    int getPromoChoice() const { return promoChoice; }
+    const std::array<std::string, 4>& getPromoIds() const { return promoIds; }
+    mz::Node* getPanelRoot() const { return panelRoot; }
+
+private:
+    void loadPanel(const char* file);
+    void showPanel();
+    void closeStepsOneTwo();
+    void closeStepsThreeToFive();
+    void openStore(const std::string& id);
+
+    mz::Menu* sceneMenu = nullptr;
+    mz::Node* ownerScene = nullptr;
+    mz::Node* panelRoot = nullptr;
+    mz::UiTimeline* panelTimeline = nullptr;
+    mz::Node* panelBox = nullptr;
+    mz::Node* yesButton = nullptr;
+    mz::Node* noButton = nullptr;
+    mz::Node* rateButton = nullptr;
+    std::array<mz::Sprite*, 2> promoButtons{};
+    std::array<std::string, 4> promoIds;
+    int promoChoice = 0;
+    uint8_t isPanelShown = 0;
+    uint8_t isLayoutPending = 0;
+    uint8_t isOnMainCopy = 0;
+    uint8_t isOnLoadingCopy = 0;
+    uint8_t isExitImageReady = 0;
+    bool keyListenerRegistered = false;
+    std::unique_ptr<mz::HttpClient> http;
+};
+
+// A store id the game may open: a plain package name.
+bool isPlainPackageName(const std::string& id);

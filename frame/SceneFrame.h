@@ -1,0 +1,65 @@
+#pragma once
+// The skeleton every frame scene is built on: the touch listener, back and
+// next buttons, the interstitial loading screen, the black strip, the exit
+// layer, the completion burst and the touch sparkle, and the banner scaling
+// as the last step. A scene derives from this and adds its own objects
+// between buildFrame() and finishFrame().
+#include <optional>
+
+#include "ads/loadAd.h"
+#include "engine/menu.h"
+#include "engine/particle_system.h"
+
+class exitMenu;
+
+// Where a scene puts its navigation.
+struct FrameLayout {
+    mz::Vec2 backPosition;
+    mz::Vec2 nextPosition;
+    int menuZ = 5;
+};
+
+class SceneFrame : public loadAd {
+public:
+    // The navigation buttons' action: stop everything, then change scene.
+    void eventHandler(mz::MenuItem* sender);
+
+    mz::MenuItemImage* getBackItem() const { return backItem; }
+    mz::MenuItemImage* getNextItem() const { return nextItem; }
+    mz::Menu* getNavMenu() const { return navMenu; }
+    mz::ParticleSystem* getCompletionBurst() const { return completionBurst; }
+    mz::ParticleSystem* getTouchSparkle() const { return touchSparkle; }
+
+protected:
+    // Steps before the scene's own content, in their order: texture cache
+    // purged, touch listener, buttons and menu, loading screen, black strip,
+    // exit layer, burst and sparkle.
+    void buildFrame(const FrameLayout& layout);
+    // The last creation step: the banner scaling.
+    void finishFrame();
+
+    // Touch handlers the listener calls; scenes override them.
+    virtual bool onTouchBegan(mz::Touch* touch) { (void)touch; return false; }
+    virtual void onTouchMoved(mz::Touch* touch) { (void)touch; }
+    virtual void onTouchEnded(mz::Touch* touch) { (void)touch; }
+
+    // The touch in design coordinates, through the view, as every scene
+    // converts it.
+    static mz::Vec2 designPoint(mz::Touch* touch);
+    // Moves the sparkle to the point and restarts it.
+    void sparkleAt(mz::Vec2 p);
+    // Restarts the burst and plays the completion chime.
+    void completionEffect();
+    // Whether `p` (design coordinates) lies in the node's bounding box.
+    static bool hits(mz::Node* node, mz::Vec2 p);
+
+    mz::MenuItemImage* backItem = nullptr;
+    mz::MenuItemImage* nextItem = nullptr;
+    mz::Menu* navMenu = nullptr;
+    mz::Sprite* blackStrip = nullptr;
+    exitMenu* exitLayer = nullptr;
+    mz::ParticleSystem* completionBurst = nullptr;
+    mz::ParticleSystem* touchSparkle = nullptr;
+    // Tested first by the touch handlers; nothing sets it.
+    uint8_t isExitDialogShown = 0;
+};

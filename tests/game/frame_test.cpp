@@ -1,0 +1,181 @@
+// The shared scene frame and the exit layer on a small scene built on it:
+// navigation, the loading screen's hand-over, the back key's panel.
+#include <gtest/gtest.h>
+
+#include "ads/Promotion.h"
+#include "ads/exitMenu.h"
+#include "bridge/NDKHelper.h"
+#include "engine/files.h"
+#include "engine/texture_cache.h"
+#include "engine/ui_document.h"
+#include "engine/headless/recording_audio.h"
+#include "engine/open_url.h"
+#include "engine/sdl/sdl_image_decoder.h"
+#include "engine/services.h"
+#include "engine/settings_store.h"
+#include "frame/GameConfig.h"
+#include "frame/SceneChain.h"
+#include "frame/SceneFactory.h"
+#include "frame/SceneFrame.h"
+#include "frame/SettingsKeys.h"
+#include "support/engine_fixture.h"
+#include "support/test_support.h"
+
+namespace {
+
+int scenesMade = 0;
+
+// Stands in for the first kitchen until it is built.
+class TestKitchen : public SceneFrame {
+public:
+    static std::unique_ptr<TestKitchen> create() { return createSceneLayer<TestKitchen>(); }
+    static std::unique_ptr<mz::Scene> createScene() {
+        ++scenesMade;
+        return createSceneWith<TestKitchen>("GamePlayScenePizzaMaking");
+    }
+    bool init() {
+        buildFrame({{80, 490}, {860, 490}, 5});
+        finishFrame();
+        return true;
+    }
+    bool onTouchBegan(mz::Touch* t) override {
+        mz::Vec2 p = designPoint(t);
+        sparkleAt(p);
+        ++touches;
+        return false;
+    }
+    int touches = 0;
+};
+
+class FrameTest : public mz::test::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        mz::Services s;
+        s.files = std::make_shared<mz::FileUtils>(MZ_SOURCE_DIR "/assets");
+        ASSERT_TRUE(s.files->setWritablePath(data.str()));
+        s.settings = std::make_shared<mz::InMemorySettingsStore>();
+        s.images = std::make_shared<mz::SdlImageDecoder>();
+        s.audio = audio = std::make_shared<mz::RecordingAudioPlayer>(
+            [f = s.files](const std::string& n) { return f->fullPathForFilename(n); },
+            [] { return mz::Director::instance().getTotalTime(); });
+        s.urlOpener = urls = std::make_shared<mz::RecordingUrlOpener>();
+        mz::installServices(std::move(s));
+        for (const char* p : {"Armatures", "misc", "scenes", "sounds"}) mz::files().addSearchPath(p);
+        mz::Director::instance().textureCache().setResolver(
+            [](const std::string& n) { return mz::files().fullPathForFilename(n); });
+        gameConfig().promoServer.clear();
+        writeLaunchValues(LaunchWriter::Policy);
+        writeLaunchValues(LaunchWriter::Splash);
+        NDKHelper::setHostSender([this](const std::string& e) { sent.push_back(e); });
+        overrideSceneFactory("GamePlayScenePizzaMaking", &TestKitchen::createScene);
+        scenesMade = 0;
+        director().replaceScene(TestKitchen::createScene(), 0);
+        frames(1);
+    }
+    void TearDown() override {
+        overrideSceneFactory("GamePlayScenePizzaMaking", nullptr);
+        NDKHelper::setHostSender(nullptr);
+        NDKHelper::selectorList.clear();
+        mz::Director::destroyInstance();
+        Promotion::resetForTests();
+        mz::resetServices();
+    }
+    TestKitchen* kitchen() {
+        auto* s = director().getRunningScene();
+        return s ? dynamic_cast<TestKitchen*>(s->getChildByName("GamePlayScenePizzaMaking")) : nullptr;
+    }
+    exitMenu* exitLayer() { return dynamic_cast<exitMenu*>(kitchen()->getChildByName("exitMenu")); }
+    void key() {
+        director().queueInput(mz::KeyEvent{mz::KeyCode::Back, true});
+        director().queueInput(mz::KeyEvent{mz::KeyCode::Back, false});
+        frames(1);
+    }
+    bool sentMessage(const std::string& name) const {
+        for (const auto& e : sent)
+            if (e.find("\"" + name + "\"") != std::string::npos) return true;
+        return false;
+    }
+    mz::test::TempDir data;
+    std::shared_ptr<mz::RecordingAudioPlayer> audio;
+    std::shared_ptr<mz::RecordingUrlOpener> urls;
+    std::vector<std::string> sent;
+};
+
+TEST_F(FrameTest, DoublePressOfNextStartsOneTransition) {
+    TestKitchen* k = kitchen();
+    ASSERT_NE(k, nullptr);
+    runFor(6.5f);  // the loading screen has ended; the buttons are enabled again
+    ASSERT_EQ(k->getLoadingScreen(), nullptr);
+    mz::Vec2 next = k->getNextItem()->getParent()->convertToWorldSpace(k->getNextItem()->getPosition());
+    const int before = scenesMade;
+    for (int i = 0; i < 2; ++i) tap(next);
+    EXPECT_EQ(scenesMade, before + 1);
+    EXPECT_FALSE(k->getNextItem()->isEnabled());
+    EXPECT_TRUE(director().isInTransition());
+    runFor(1.0f);
+    EXPECT_NE(kitchen(), k);
+}
+
+TEST_F(FrameTest, LoadingScreenEndsAfterTheBarAndBringsTheButtonsBack) {
+    TestKitchen* k = kitchen();
+    EXPECT_NE(k->getLoadingScreen(), nullptr);
+    EXPECT_FALSE(k->getNavMenu()->isEnabled());
+    EXPECT_TRUE(readBool(keys::isOnLoading));
+    runFor(6.3f);
+    EXPECT_EQ(k->getLoadingScreen(), nullptr);
+    EXPECT_TRUE(k->getNavMenu()->isEnabled());
+    EXPECT_FALSE(readBool(keys::isOnLoading));
+    EXPECT_TRUE(sentMessage("loadAdMobInterstitial"));
+}
+
+TEST_F(FrameTest, BlackStripLiesAboveTheScreenAndTouchesSparkle) {
+    TestKitchen* k = kitchen();
+    auto* strip = k->getChildByName("blackStrip");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_GE(strip->getBoundingBox().minY(), 640.0f);
+    tap({300, 300});
+    EXPECT_EQ(k->touches, 1);
+    EXPECT_EQ(k->getTouchSparkle()->getPosition(), mz::Vec2(300, 300));
+    EXPECT_TRUE(k->getTouchSparkle()->isActive());
+}
+
+TEST_F(FrameTest, BackBackSlidesThePlainPanelInAndOut) {
+    runFor(6.5f);
+    exitMenu* exit = exitLayer();
+    ASSERT_NE(exit, nullptr);
+    EXPECT_FALSE(exit->isPending());  // no promotion: the plain panel at once
+    key();
+    EXPECT_TRUE(exit->isShown());
+    EXPECT_FALSE(kitchen()->getNavMenu()->isEnabled());
+    EXPECT_FALSE(readBool(keys::touchState));
+    runFor(1.0f);
+    key();
+    EXPECT_FALSE(exit->isShown());
+    EXPECT_TRUE(kitchen()->getNavMenu()->isEnabled());
+    runFor(0.6f);
+    EXPECT_TRUE(readBool(keys::touchState));
+}
+
+TEST_F(FrameTest, NoClosesAndYesEndsTheGame) {
+    runFor(6.5f);
+    exitMenu* exit = exitLayer();
+    key();
+    runFor(1.0f);  // slid in
+    auto centre = [](mz::Node* n) {
+        return n->getParent()->convertToWorldSpace(n->getBoundingBox().center());
+    };
+    mz::Node* panel = exit->getPanelRoot();
+    mz::Node* no = mz::UiDocument::findChild(panel, "text/no");
+    mz::Node* yes = mz::UiDocument::findChild(panel, "text/yes");
+    ASSERT_TRUE(no && yes);
+    tap(centre(no));
+    EXPECT_FALSE(exit->isShown());
+    key();
+    runFor(1.0f);
+    tap(centre(yes));
+    EXPECT_TRUE(director().hasEnded());
+    EXPECT_EQ(director().exitCode(), 0);
+}
+
+} // namespace
