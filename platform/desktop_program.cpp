@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "engine/sdl/sdl_window.h"
 #include "engine/services.h"
+#include "ads/Promotion.h"
 #include "frame/AppDelegate.h"
 #include "platform/desktop_host.h"
 
@@ -38,6 +39,8 @@ int runDesktop(const GameOptions& options) {
     if (!app.applicationDidFinishLaunching()) return 1;
     int code = mz::runLoop(director, window);
     host.uninstall();
+    // The promotion's client and downloader post to the director's queue.
+    Promotion::destroyInstance();
     mz::Director::destroyInstance();
     mz::resetServices();
     return code;
