@@ -77,8 +77,8 @@ protected:
         overrideSceneFactory("GamePlayScenePizzaMaking", nullptr);
         NDKHelper::setHostSender(nullptr);
         NDKHelper::selectorList.clear();
+        Promotion::resetForTests();  // its client posts to the director's queue
         mz::Director::destroyInstance();
-        Promotion::resetForTests();
         mz::resetServices();
     }
     TestKitchen* kitchen() {
