@@ -100,6 +100,11 @@ void loadAd::showImage() {
                                    DelayTime::create(0.2f), CallFunc::create([this] { callbackA(); }),
                                    CallFunc::create([this] { callbackB("i am back form another hell"); }),
                                    CallFunc::create([this] { callbackC(); })));
+    } else {
+        // Nothing ends this screen but the host's close message, so it must
+        // be heard: without this the screen would stay for good.
+        NDKHelper::RemoveSelectorsInGroup("AdSelectors");
+        NDKHelper::AddSelector("AdSelectors", "onCloseReturn", ndkSelector(&loadAd::onCloseReturn), interLayer);
     }
 }
 
