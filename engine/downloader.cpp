@@ -266,22 +266,39 @@ void Downloader::submit(DownloadTask task, std::shared_ptr<Batch> batch) {
     worker_->submit(std::make_unique<Job>(std::move(task), limits, std::move(batch), queue_, this, alive_));
 }
 
-void Downloader::reportSuccess(const DownloadTask& task) {
+namespace {
+using FileObserver = std::function<void(const std::string&, const std::string&, bool)>;
+FileObserver& globalObserver() {
+    static FileObserver observer;
+    return observer;
+}
+} // namespace
+
+void Downloader::setGlobalCompletionObserver(FileObserver observer) { globalObserver() = std::move(observer); }
+
+// Both observers see the file before its call-back; either may destroy the
+// downloader, which drops the rest.
+bool Downloader::notifyObservers(const DownloadTask& task, bool ok) {
     const std::shared_ptr<const bool> alive = alive_;
     if (auto observer = observer_) {
-        observer(task.url, task.destinationPath, true);
-        if (!*alive) return;
+        observer(task.url, task.destinationPath, ok);
+        if (!*alive) return false;
     }
+    if (auto observer = globalObserver()) {
+        observer(task.url, task.destinationPath, ok);
+        if (!*alive) return false;
+    }
+    return true;
+}
+
+void Downloader::reportSuccess(const DownloadTask& task) {
+    if (!notifyObservers(task, true)) return;
     // Copies throughout: a call-back may replace itself or destroy the downloader.
     if (auto callback = onTaskSuccess) callback(task);
 }
 
 void Downloader::reportError(const DownloadTask& task, DownloadError error, const std::string& text) {
-    const std::shared_ptr<const bool> alive = alive_;
-    if (auto observer = observer_) {
-        observer(task.url, task.destinationPath, false);
-        if (!*alive) return;
-    }
+    if (!notifyObservers(task, false)) return;
     if (auto callback = onTaskError) callback(task, error, text);
 }
 

@@ -96,12 +96,19 @@ public:
         std::function<void(const std::string& url, const std::string& file, bool ok)> observer) {
         observer_ = std::move(observer);
     }
+    // Process-wide: sees every finished file of every downloader, after the
+    // downloader's own observer. The game makes its downloaders itself, so
+    // the runner hooks in here. Engine thread only; pass nullptr to remove.
+    static void setGlobalCompletionObserver(
+        std::function<void(const std::string& url, const std::string& file, bool ok)> observer);
 
 private:
     struct Batch;
     class Job;
     void submit(DownloadTask task, std::shared_ptr<Batch> batch);
     // Engine thread, while the downloader lives.
+    // False when an observer destroyed the downloader.
+    bool notifyObservers(const DownloadTask& task, bool ok);
     void reportSuccess(const DownloadTask& task);
     void reportError(const DownloadTask& task, DownloadError error, const std::string& text);
     void reportProgress(const DownloadTask& task, std::int64_t received, std::int64_t total);

@@ -87,6 +87,17 @@ void HttpClient::post(TaskQueue& queue, HttpClient* self, std::shared_ptr<const 
     });
 }
 
+namespace {
+std::function<void(const std::string&, long)>& globalObserver() {
+    static std::function<void(const std::string&, long)> observer;
+    return observer;
+}
+} // namespace
+
+void HttpClient::setGlobalCompletionObserver(std::function<void(const std::string& url, long status)> observer) {
+    globalObserver() = std::move(observer);
+}
+
 void HttpClient::complete(std::uint64_t id, HttpResponse response) {
     auto it = pending_.find(id);
     if (it == pending_.end()) return;
@@ -98,6 +109,10 @@ void HttpClient::complete(std::uint64_t id, HttpResponse response) {
     if (observer_) {
         // A copy: the observer may replace itself or destroy the client.
         auto observer = observer_;
+        observer(response.url, response.status);
+        if (!*alive) return;
+    }
+    if (auto observer = globalObserver()) {
         observer(response.url, response.status);
         if (!*alive) return;
     }

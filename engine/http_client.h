@@ -69,6 +69,10 @@ public:
     void setCompletionObserver(std::function<void(const std::string& url, long status)> observer) {
         observer_ = std::move(observer);
     }
+    // Process-wide: sees every completion of every client, after the client's
+    // own observer. The game makes its clients itself, so the runner hooks
+    // in here. Engine thread only; pass nullptr to remove.
+    static void setGlobalCompletionObserver(std::function<void(const std::string& url, long status)> observer);
 
 private:
     struct Pending {

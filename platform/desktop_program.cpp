@@ -5,6 +5,7 @@
 #include "engine/backend.h"
 #include "engine/director.h"
 #include "engine/log.h"
+#include "engine/screen_capture.h"
 #include "engine/sdl/sdl_window.h"
 #include "engine/services.h"
 #include "ads/Promotion.h"
@@ -34,11 +35,13 @@ int runDesktop(const GameOptions& options) {
         if (background) app.applicationDidEnterBackground();
         else app.applicationWillEnterForeground();
     });
+    mz::setFrameGrabber([&window](mz::Backend::CaptureCallback cb) { window.captureNextFrame(std::move(cb)); });
     DesktopHost host;
     host.install();
     if (!app.applicationDidFinishLaunching()) return 1;
     int code = mz::runLoop(director, window);
     host.uninstall();
+    mz::setFrameGrabber(nullptr);
     // The promotion's client and downloader post to the director's queue.
     Promotion::destroyInstance();
     mz::Director::destroyInstance();

@@ -86,6 +86,8 @@ std::optional<std::string> parseGameOptions(const std::vector<std::string>& args
 }
 
 namespace {
+std::string temporaryDataDir;
+
 std::string defaultAssets() {
     for (const char* candidate : {"assets", "../assets", "../../assets"})
         if (fs::is_directory(candidate)) return fs::absolute(candidate).string();
@@ -104,6 +106,7 @@ bool installGameServices(const GameOptions& options, std::function<double()> gam
     if (data.empty() && options.headless) {
         // A replay starts from an empty store unless told otherwise.
         data = (fs::temp_directory_path() / ("marzipanville-run-" + std::to_string(::getpid()))).string();
+        temporaryDataDir = data;
     }
     if (!data.empty()) {
         std::error_code ec;
@@ -139,4 +142,11 @@ bool installGameServices(const GameOptions& options, std::function<double()> gam
     mz::setEngineSeed(config.seed);
     setStartScene(options.startScene);
     return true;
+}
+
+void removeTemporaryDataDir() {
+    if (temporaryDataDir.empty()) return;
+    std::error_code ec;
+    fs::remove_all(temporaryDataDir, ec);
+    temporaryDataDir.clear();
 }

@@ -31,3 +31,6 @@ std::string gameUsage();
 // game seconds for the headless recorders.
 [[nodiscard]] bool installGameServices(const GameOptions& options, std::function<double()> gameClock,
                                        std::string& error);
+
+// Removes the data directory made for a run that was given none (headless).
+void removeTemporaryDataDir();

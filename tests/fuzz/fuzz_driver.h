@@ -1,0 +1,9 @@
+#pragma once
+// Every parser of outside input has a fuzz entry. Built with -DMZ_FUZZ=ON
+// (clang) the entry is driven by libFuzzer; otherwise the driver below runs
+// it over the seed corpus and a fixed number of seeded mutations of it, so
+// the suite exercises each parser on hostile bytes in every build.
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);

@@ -1,0 +1,12 @@
+// Particle definition files (property lists).
+#include <string>
+
+#include "engine/log.h"
+#include "engine/particle_plist.h"
+#include "fuzz_driver.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string error;
+    auto def = mz::parseParticleDefinition(std::string_view(reinterpret_cast<const char*>(data), size), error);
+    return def ? 0 : 0;
+}
