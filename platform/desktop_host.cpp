@@ -103,9 +103,26 @@ void DesktopHost::draw(mz::DrawList& list, const mz::GLView& view) const {
         box(list, px.width * 0.25f, px.height * 0.3f, px.width * 0.5f, px.height * 0.4f, {255, 170, 60, 255});
         mz::Rect c = closeButton(view);
         box(list, c.origin.x, c.origin.y, c.size.width, c.size.height, {200, 40, 40, 255});
-        float m = c.size.width * 0.3f;
-        box(list, c.origin.x + m, c.origin.y + c.size.height * 0.45f, c.size.width - 2 * m, c.size.height * 0.1f,
-            {255, 255, 255, 255});
+        // A white cross on the close button.
+        const mz::Vec2 mid = c.center();
+        const float arm = c.size.width * 0.32f, half = c.size.width * 0.06f;
+        for (float dir : {1.0f, -1.0f}) {
+            mz::Vec2 along{arm * 0.7071f, dir * arm * 0.7071f};
+            mz::Vec2 across{-dir * half * 0.7071f, half * 0.7071f};
+            mz::Color4B white{255, 255, 255, 255};
+            mz::Vec2 p0 = mid - along - across, p1 = mid + along - across, p2 = mid + along + across, p3 = mid - along + across;
+            mz::Vertex q[4] = {{p0.x, p0.y, white, 0, 0}, {p1.x, p1.y, white, 0, 0}, {p2.x, p2.y, white, 0, 0},
+                               {p3.x, p3.y, white, 0, 0}};
+            list.addQuad(nullptr, mz::BlendMode::Normal, q);
+        }
+        // A play mark on the advert.
+        const mz::Vec2 ad{px.width * 0.5f, px.height * 0.5f};
+        const float r = px.height * 0.09f;
+        mz::Color4B light{255, 250, 235, 255};
+        mz::Vertex tri[3] = {{ad.x - r * 0.6f, ad.y - r, light, 0, 0}, {ad.x + r, ad.y, light, 0, 0},
+                             {ad.x - r * 0.6f, ad.y + r, light, 0, 0}};
+        const int idx[3] = {0, 1, 2};
+        list.addTriangles(nullptr, mz::BlendMode::Normal, tri, 3, idx, 3);
     }
 }
 
