@@ -1,0 +1,482 @@
+#include "scenes/GamePlayScenePizzaMaking.h"
+
+#include <string>
+
+#include "engine/actions.h"
+#include "engine/director.h"
+#include "engine/particle_system.h"
+#include "engine/services.h"
+#include "engine/sprite.h"
+#include "engine/texture_cache.h"
+#include "frame/SceneFactory.h"
+
+using namespace mz;
+
+namespace {
+
+constexpr const char* kSelection = "sounds/selection.mp3";
+constexpr const char* kSelectVegetable = "sounds/3rd-scene-cutting/select-vegetables.mp3";
+constexpr const char* kSelectIngredients = "sounds/4rth-scene-pizza/select-toping-ingrediants.mp3";
+constexpr const char* kKnifeLoop = "sounds/3rd-scene-cutting/knife-sound.mp3";
+constexpr const char* kPourLoop = "sounds/4rth-scene-pizza/dough-pour.mp3";
+constexpr const char* kDoorOpen = "sounds/5th-scene-pizza-microoven/Microwave door open.mp3";
+constexpr const char* kDoorClose = "sounds/5th-scene-pizza-microoven/Microwave door close.mp3";
+constexpr const char* kOvenHum = "sounds/5th-scene-pizza-microoven/Microwave Sounds.mp3";
+constexpr const char* kStage3Start = "sounds/3rd-scene-cutting/speaking/start.mp3";
+// Stages 4 and 5 share their spoken start.
+constexpr const char* kPizzaStart = "sounds/4rth-scene-pizza/speaking/start.mp3";
+
+constexpr Vec2 kKnifeRest{341, 114};
+constexpr Vec2 kKnifeOverBoard{521, 166};
+constexpr Vec2 kBoard{574, 119};
+constexpr Vec2 kOffRight{1500, 316};
+constexpr Vec2 kServingSpot{254, 116};
+
+Sprite* addPicture(Node* parent, std::string name, const char* picture, int z, Vec2 position) {
+    auto sprite = Sprite::create(picture);
+    sprite->setPosition(position);
+    return parent->addChild(std::move(sprite), z, std::move(name));
+}
+
+Own<ActionInterval> easedMoveTo(float seconds, Vec2 to) { return EaseBackInOut::create(MoveTo::create(seconds, to)); }
+Own<ActionInterval> easedMoveBy(float seconds, Vec2 by) { return EaseBackInOut::create(MoveBy::create(seconds, by)); }
+
+// Gives the sprite another picture but keeps its texture rectangle.
+void switchPicture(Sprite* sprite, const char* picture) {
+    sprite->setTexture(Director::instance().textureCache().addImage(picture));
+}
+
+} // namespace
+
+std::unique_ptr<GamePlayScenePizzaMaking> GamePlayScenePizzaMaking::create() {
+    return createSceneLayer<GamePlayScenePizzaMaking>();
+}
+
+std::unique_ptr<Scene> GamePlayScenePizzaMaking::createScene() {
+    return createSceneWith<GamePlayScenePizzaMaking>("GamePlayScenePizzaMaking");
+}
+
+// --- creation -------------------------------------------------------------------
+
+bool GamePlayScenePizzaMaking::init() {
+    buildFrame({{80, 490}, {860, 490}, 5});
+
+    auto bg = Sprite::create("PizzaMaking/bg.png");
+    bg->setAnchorPoint({0, 0});
+    bg->setPosition(0, 0);
+    background = addChild(std::move(bg), 0, "background");
+    eyeSprite = addPicture(this, "eyeSprite", "PizzaMaking/eye.png", 0, {483, 322});
+    eyeBlink(eyeSprite, 0.07f);
+
+    createStage3();
+    createStage4();
+    createStage5();
+    buildTapSteps();
+
+    finishFrame();
+    return true;
+}
+
+void GamePlayScenePizzaMaking::createStage3() {
+    capsicumHolder = addPicture(this, "capsicumHolder", "PizzaMaking/Cutting/m-1.png", 0, {162, 148});
+    secondCapsicum = addPicture(this, "secondCapsicum", "PizzaMaking/Cutting/item3.png", 1, {181, 117});
+    onion = addPicture(this, "onion", "PizzaMaking/Cutting/onion.png", 0, {762, 170});
+    firstCapsicum = addPicture(this, "firstCapsicum", "PizzaMaking/Cutting/item2.png", 0, {787, 110});
+    boardOnion = addPicture(this, "boardOnion", "PizzaMaking/Cutting/item1.png", 5, kBoard);
+    boardFirstCapsicum = addPicture(this, "boardFirstCapsicum", "PizzaMaking/Cutting/item2.png", 5, kBoard);
+    boardSecondCapsicum = addPicture(this, "boardSecondCapsicum", "PizzaMaking/Cutting/item3.png", 5, kBoard);
+    for (Sprite* copy : {boardOnion, boardFirstCapsicum, boardSecondCapsicum}) copy->runAction(FadeOut::create(0));
+
+    const Vec2 slicePositions[4] = {{523, 88}, {613, 98}, {603, 119}, {526, 114}};
+    for (int i = 0; i < 4; ++i) {
+        const std::string picture = "PizzaMaking/Cutting/o-" + std::to_string(i + 1) + ".png";
+        onionSlices[i] = addPicture(this, "onionSlices[" + std::to_string(i) + "]", picture.c_str(), 3, slicePositions[i]);
+        onionSlices[i]->setOpacity(0);
+    }
+    const Vec2 piecePositions[2] = {{585, 102}, {596, 116}};
+    for (int i = 0; i < 2; ++i) {
+        capsicumPieces[i] = addPicture(this, "capsicumPieces[" + std::to_string(i) + "]",
+                                       "PizzaMaking/Cutting/capsicum-red-pieces.png", 3, piecePositions[i]);
+        capsicumPieces[i]->setOpacity(0);
+    }
+    knifeStand = addPicture(this, "knifeStand", "PizzaMaking/Cutting/stand.png", 6, {377, 102});
+    knife = addPicture(this, "knife", "PizzaMaking/Cutting/knife.png", 6, kKnifeRest);
+
+    vegetables = {{
+        {onion, boardOnion, "sounds/3rd-scene-cutting/speaking/onion.mp3"},
+        {firstCapsicum, boardFirstCapsicum, nullptr},
+        {secondCapsicum, boardSecondCapsicum, "sounds/3rd-scene-cutting/speaking/capsicum.mp3"},
+    }};
+    cuts = {{
+        // board copy, its fade-out, the pieces with their fade-ins, the cut time, the vegetable enabled after
+        {boardOnion, 3.9f,
+         {{onionSlices[0], 3.2f}, {onionSlices[1], 3.3f}, {onionSlices[2], 3.4f}, {onionSlices[3], 3.5f}},
+         3.0f, firstCapsicum, &isFirstCapsicumEnabled},
+        {boardFirstCapsicum, 3.9f, {{capsicumPieces[0], 3.6f}}, 3.5f, secondCapsicum, &isSecondCapsicumEnabled},
+        // The last cut enables nothing itself: the layer's sequence goes on to stage 4.
+        {boardSecondCapsicum, 4.0f, {{capsicumPieces[1], 3.5f}}, 3.0f, nullptr, nullptr},
+    }};
+}
+
+void GamePlayScenePizzaMaking::createStage4() {
+    toppingBowl = addPicture(this, "toppingBowl", "PizzaMaking/Mixing/garnish-bowl.png", 5, {-500, 136});
+    toppingBowl->setRotation(0);
+    pizzaPlate = addPicture(this, "pizzaPlate", "PizzaMaking/Mixing/p_plate.png", 4, {-500, 102});
+    ingredientBowl = addPicture(this, "ingredientBowl", "PizzaMaking/Mixing/bowl.png", 5, {-500, 128});
+    pasteBowl = addPicture(this, "pasteBowl", "PizzaMaking/Mixing/paste-bowl-1.png", 7, {602, 128});
+    pasteBowl->setVisible(false);
+    pasteStream = addPicture(this, "pasteStream", "PizzaMaking/Mixing/bowl-to-shelf-ani-1.png", 7, {491, 300});
+    pasteStream->setAnchorPoint({1, 1});
+    pasteStream->setScale(0);
+    platePaste = addPicture(pizzaPlate, "platePaste", "PizzaMaking/Mixing/p_past.png", 1, {143, 42});
+    platePaste->setScale(0);
+    plateToppings = addPicture(pizzaPlate, "plateToppings", "PizzaMaking/Mixing/p_garnish.png", 2, {143, 42});
+    plateToppings->runAction(FadeOut::create(0));
+    toppingStream = addPicture(this, "toppingStream", "PizzaMaking/Mixing/f-2.png", 7, {354, 216});
+    toppingStream->setAnchorPoint({0, 1});
+    toppingStream->setScale(0);
+}
+
+void GamePlayScenePizzaMaking::createStage5() {
+    oven = addPicture(this, "oven", "PizzaMaking/Baking/oven.png", 8, {622, 188});
+    oven->setVisible(false);
+    ovenPlate = addPicture(oven, "ovenPlate", "PizzaMaking/Baking/plate.png", 1, {174, 71});
+    ovenPlate->setVisible(false);
+    ovenDoor = addPicture(oven, "ovenDoor", "PizzaMaking/Baking/door.png", 1, {27, 99});
+    // Hinged on its left edge: a horizontal scale narrows it towards the hinge.
+    ovenDoor->setAnchorPoint({0, 0.5f});
+    ovenRawPizza = addPicture(ovenPlate, "ovenRawPizza", "PizzaMaking/Baking/unbaked-pizza.png", 1, {128, 37});
+    ovenBakedPizza = addPicture(ovenPlate, "ovenBakedPizza", "PizzaMaking/Baking/baked-pizza.png", 2, {128, 37});
+    ovenBakedPizza->runAction(FadeOut::create(0));
+    ovenSwitch = addPicture(oven, "ovenSwitch", "PizzaMaking/Baking/off.png", 1, {393, 33});
+    servingPlate = addPicture(this, "servingPlate", "PizzaMaking/Baking/plate.png", 9, {-500, 116});
+    servingRawPizza = addPicture(servingPlate, "servingRawPizza", "PizzaMaking/Baking/unbaked-pizza.png", 1, {128, 37});
+
+    hintHand = addPicture(this, "hintHand", "pointing-hand.png", 17, {631, 364});
+    shakeNode(hintHand, 0, 10, 0.5f);
+    hintHand->setVisible(false);
+
+    servingBakedPizza = addPicture(servingPlate, "servingBakedPizza", "PizzaMaking/Baking/baked-pizza.png", 2, {128, 37});
+    servingBakedPizza->setOpacity(0);
+
+    smokeColour = {255, 255, 255, 0.5f};
+    auto smoke = ParticleSystem::createSmoke(10);
+    smoke->setStartColor(smokeColour);
+    smoke->setEndColor(smokeColour);
+    smoke->setEmissionRate(10);
+    smoke->setPosition(kServingSpot);
+    smoke->setLife(2);
+    smoke->stopSystem();
+    ovenSmoke = addChild(std::move(smoke), 15, "ovenSmoke");
+}
+
+// --- the step table ---------------------------------------------------------------
+
+void GamePlayScenePizzaMaking::buildTapSteps() {
+    using S = GamePlayScenePizzaMaking;
+    using enum Also;
+    tapSteps = {
+        // step  enabled by                  touch target    touch sound         stops           also        then plays  runs on         sequence                      index
+        /* C1 */ {&isOnionEnabled,           onion,          kSelectVegetable,   onion,          ResetScale, nullptr,    onion,          &S::vegetableSequence,        0},
+        /* C2 */ {&isKnifeMoveEnabled[0],    knife,          kSelection,         knife,          ResetScale, nullptr,    knife,          &S::knifeMoveSequence,        0},
+        /* C3 */ {&isKnifeCutEnabled[0],     knife,          kSelection,         knife,          ResetScale, nullptr,    knife,          &S::cutSequence,              0},
+        /* C4 */ {&isFirstCapsicumEnabled,   firstCapsicum,  kSelectVegetable,   firstCapsicum,  ResetScale, nullptr,    firstCapsicum,  &S::vegetableSequence,        1},
+        /* C5 */ {&isKnifeMoveEnabled[1],    knife,          kSelection,         knife,          ResetScale, nullptr,    knife,          &S::knifeMoveSequence,        1},
+        /* C6 */ {&isKnifeCutEnabled[1],     knife,          kSelection,         knife,          ResetScale, nullptr,    knife,          &S::cutSequence,              1},
+        /* C7 */ {&isSecondCapsicumEnabled,  secondCapsicum, kSelectVegetable,   secondCapsicum, ResetScale, nullptr,    secondCapsicum, &S::vegetableSequence,        2},
+        /* C8 */ {&isKnifeMoveEnabled[2],    knife,          kSelection,         knife,          ResetScale, nullptr,    knife,          &S::knifeMoveSequence,        2},
+        // The layer runs the last cut, so stopping the knife does not end it.
+        /* C9 */ {&isKnifeCutEnabled[2],     knife,          kSelection,         knife,          ResetScale, nullptr,    this,           &S::lastCutSequence,          2},
+        /* D1 */ {&isIngredientBowlEnabled,  ingredientBowl, kSelectIngredients, ingredientBowl, Nothing,    nullptr,    ingredientBowl, &S::ingredientBowlSequence,   0},
+        /* D2 */ {&isPasteBowlEnabled,       pasteBowl,      kSelection,         pasteBowl,      Nothing,    nullptr,    pasteBowl,      &S::pastePouringSequence,     0},
+        /* D3 */ {&isToppingBowlMoveEnabled, toppingBowl,    kSelection,         toppingBowl,    Nothing,    nullptr,    toppingBowl,    &S::toppingBowlMoveSequence,  0},
+        /* D4 */ {&isToppingBowlPourEnabled, toppingBowl,    kSelection,         toppingBowl,    Nothing,    nullptr,    toppingBowl,    &S::toppingPouringSequence,   0},
+        /* B1 */ {&isOvenOpenEnabled,        oven,           kSelection,         ovenDoor,       HideHint,   kDoorOpen,  ovenDoor,       &S::ovenOpenSequence,         0},
+        /* B2 */ {&isServingPlateEnabled,    servingPlate,   kSelection,         servingPlate,   Nothing,    nullptr,    servingPlate,   &S::putInSequence,            0},
+        /* B3 */ {&isOvenCloseEnabled,       oven,           kSelection,         ovenDoor,       HideHint,   kDoorClose, ovenDoor,       &S::closeAndBakeSequence,     0},
+        /* B4 */ {&isOvenReopenEnabled,      oven,           kSelection,         ovenDoor,       HideHint,   kDoorOpen,  ovenDoor,       &S::reopenSequence,           0},
+        // Tests the whole oven, though the pulse is on the plate inside it.
+        /* B5 */ {&isPizzaTakeOutEnabled,    oven,           kSelection,         ovenPlate,      HideHint,   nullptr,    ovenPlate,      &S::takeOutSequence,          0},
+    };
+}
+
+bool GamePlayScenePizzaMaking::onTouchBegan(Touch* touch) {
+    const Vec2 p = designPoint(touch);
+    sparkleAt(p);
+    if (isExitDialogShown) return false;
+    // Every row is tested, in order; a row that fires does not stop the rest.
+    for (const TapStep& step : tapSteps)
+        if (*step.flag && hits(step.target, p)) fire(step);
+    return false;
+}
+
+void GamePlayScenePizzaMaking::fire(const TapStep& step) {
+    playEffect(step.touchSound, false);
+    if (step.also == Also::HideHint) hintHand->setVisible(false);
+    *step.flag = 0;
+    step.stops->stopAllActions();
+    if (step.also == Also::ResetScale) step.target->setScale(1.0f);
+    if (step.thenSound) playEffect(step.thenSound, false);
+    step.runsOn->runAction((this->*step.sequence)(step.index));
+}
+
+void GamePlayScenePizzaMaking::onEnterTransitionDidFinish() {
+    SceneFrame::onEnterTransitionDidFinish();
+    playEffect(kStage3Start, false);
+    runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([this] {
+        pulse(onion);
+        isOnionEnabled = 1;
+    })));
+}
+
+void GamePlayScenePizzaMaking::onExit() {
+    if (mz::services().audio) stopAllEffect();
+    SceneFrame::onExit();
+}
+
+// --- shared pieces ----------------------------------------------------------------
+
+void GamePlayScenePizzaMaking::pulse(Node* node) { scaleUpDown1(node, 0.3f, 1.1f, 1.0f); }
+
+Own<ActionInterval> GamePlayScenePizzaMaking::doorTo(float sx, float seconds) {
+    return ScaleTo::create(seconds, sx, ovenDoor->getScaleY());
+}
+
+void GamePlayScenePizzaMaking::darken() { background->runAction(TintTo::create(1.0f, 0, 0, 0)); }
+
+void GamePlayScenePizzaMaking::brighten(const char* spokenLine) {
+    background->runAction(TintTo::create(0.5f, 255, 255, 255));
+    playEffect(spokenLine, false);
+}
+
+// --- stage 3: vegetable cutting ---------------------------------------------------
+
+std::unique_ptr<Action> GamePlayScenePizzaMaking::vegetableSequence(int i) {
+    return Sequence::create(
+        FadeOut::create(0.3f),
+        CallFunc::create([this, i] {
+            vegetables[i].boardCopy->runAction(FadeIn::create(0.2f));
+            if (vegetables[i].word) playEffect(vegetables[i].word, false);
+        }),
+        DelayTime::create(0.3f), CallFunc::create([this] { completionEffect(); }),
+        DelayTime::create(0.2f), CallFunc::create([this, i] {
+            isKnifeMoveEnabled[i] = 1;
+            pulse(knife);
+        }));
+}
+
+std::unique_ptr<Action> GamePlayScenePizzaMaking::knifeMoveSequence(int i) {
+    return Sequence::create(
+        easedMoveTo(0.4f, kKnifeOverBoard),
+        CallFunc::create([this] { completionEffect(); }),
+        DelayTime::create(0.2f), CallFunc::create([this, i] {
+            isKnifeCutEnabled[i] = 1;
+            pulse(knife);
+        }));
+}
+
+std::unique_ptr<Action> GamePlayScenePizzaMaking::cutSequence(int i) {
+    return Sequence::create(
+        DelayTime::create(0.1f), CallFunc::create([this, i] { startCutting(i); }),
+        DelayTime::create(cuts[i].cutTime), CallFunc::create([this, i] { stopCutting(i); }));
+}
+
+void GamePlayScenePizzaMaking::startCutting(int i) {
+    playEffect(kKnifeLoop, true);
+    knife->runAction(RepeatForever::create(Sequence::create(easedMoveBy(0.5f, {25, 0}), easedMoveBy(0.5f, {-25, 0}))));
+    const Cut& cut = cuts[i];
+    cut.boardCopy->runAction(FadeOut::create(cut.boardFadeOut));
+    for (const auto& [piece, seconds] : cut.pieces) piece->runAction(FadeIn::create(seconds));
+}
+
+void GamePlayScenePizzaMaking::stopCutting(int i) {
+    stopAllEffect();
+    // Ends the saw and, for the first two cuts, the very sequence running
+    // this call-back; the board fades go on.
+    knife->stopAllActions();
+    knife->runAction(easedMoveTo(0.4f, kKnifeRest));
+    const Cut& cut = cuts[i];
+    if (!cut.nextVegetable) return;
+    pulse(cut.nextVegetable);
+    *cut.nextFlag = 1;
+    completionEffect();
+}
+
+std::unique_ptr<Action> GamePlayScenePizzaMaking::lastCutSequence(int i) {
+    return Sequence::create(
+        DelayTime::create(0.1f), CallFunc::create([this, i] { startCutting(i); }),
+        DelayTime::create(cuts[i].cutTime), CallFunc::create([this, i] { stopCutting(i); }),
+        DelayTime::create(0.5f), CallFunc::create([this] { completionEffect(); }),
+        DelayTime::create(0.8f), CallFunc::create([this] { clearAwayCutting(); }),
+        DelayTime::create(1.2f), CallFunc::create([this] { brighten(kPizzaStart); }),
+        // Stage 4 opening, O1 to O4.
+        DelayTime::create(0.6f), CallFunc::create([this] { ingredientBowl->runAction(easedMoveTo(0.5f, {723, 128})); }),
+        DelayTime::create(0.4f), CallFunc::create([this] { pizzaPlate->runAction(easedMoveTo(0.5f, {453, 102})); }),
+        DelayTime::create(0.4f), CallFunc::create([this] { toppingBowl->runAction(easedMoveTo(0.5f, {198, 136})); }),
+        DelayTime::create(0.6f), CallFunc::create([this] {
+            pulse(ingredientBowl);
+            isIngredientBowlEnabled = 1;
+        }));
+}
+
+void GamePlayScenePizzaMaking::clearAwayCutting() {
+    darken();
+    for (Sprite* s : {knifeStand, knife, capsicumHolder}) s->runAction(FadeOut::create(0.3f));
+    for (Sprite* s : onionSlices) s->runAction(FadeOut::create(0.3f));
+    for (Sprite* s : capsicumPieces) s->setVisible(false);
+}
+
+// --- stage 4: dough and toppings --------------------------------------------------
+
+std::unique_ptr<Action> GamePlayScenePizzaMaking::ingredientBowlSequence(int) {
+    return Sequence::create(
+        FadeOut::create(0.2f),
+        CallFunc::create([this] { pasteBowl->setVisible(true); }),
+        CallFunc::create([this] { pasteBowl->runAction(easedMoveTo(0.4f, {602, 316})); }),
+        DelayTime::create(0.3f), CallFunc::create([this] {
+            completionEffect();
+            isPasteBowlEnabled = 1;
+            pulse(pasteBowl);
+        }));
+}
+
+std::unique_ptr<Action> GamePlayScenePizzaMaking::pastePouringSequence(int) {
+    return Sequence::create(
+        DelayTime::create(0.1f), CallFunc::create([this] {
+            playEffect(kPourLoop, true);
+            switchPicture(pasteBowl, "PizzaMaking/Mixing/paste-bowl-2.png");
+            pasteStream->runAction(ScaleTo::create(0.5f, 1));
+            platePaste->runAction(ScaleTo::create(3.2f, 1));
+        }),
+        DelayTime::create(1.5f), CallFunc::create([this] {
+            switchPicture(pasteBowl, "PizzaMaking/Mixing/paste-bowl-3.png");
+            pasteStream->setPosition(491, 285);
+        }),
+        DelayTime::create(1.5f), CallFunc::create([this] {
+            pasteStream->setVisible(false);
+            stopAllEffect();
+            switchPicture(pasteBowl, "PizzaMaking/Mixing/paste-bowl-1.png");
+            pasteBowl->runAction(easedMoveTo(0.4f, kOffRight));
+        }),
+        DelayTime::create(0.5f), CallFunc::create([this] {
+            completionEffect();
+            pulse(toppingBowl);
+            isToppingBowlMoveEnabled = 1;
+        }));
+}
+
+std::unique_ptr<Action> GamePlayScenePizzaMaking::toppingBowlMoveSequence(int) {
+    return Sequence::create(
+        easedMoveTo(0.4f, {304, 224}),
+        CallFunc::create([this] { completionEffect(); }),
+        DelayTime::create(0.2f), CallFunc::create([this] {
+            isToppingBowlPourEnabled = 1;
+            pulse(toppingBowl);
+        }));
+}
+
+std::unique_ptr<Action> GamePlayScenePizzaMaking::toppingPouringSequence(int) {
+    return Sequence::create(
+        RotateBy::create(0.4f, 60),
+        CallFunc::create([this] {
+            playEffect(kPourLoop, true);
+            toppingStream->runAction(ScaleTo::create(0.4f, 1));
+            plateToppings->runAction(FadeIn::create(3.0f));
+        }),
+        DelayTime::create(3.1f), CallFunc::create([this] {
+            stopAllEffect();
+            toppingStream->setVisible(false);
+            toppingBowl->runAction(RotateBy::create(0.4f, -60));
+        }),
+        DelayTime::create(0.5f), CallFunc::create([this] { toppingBowl->runAction(easedMoveTo(0.4f, kOffRight)); }),
+        DelayTime::create(0.5f), CallFunc::create([this] { completionEffect(); }),
+        DelayTime::create(0.9f), CallFunc::create([this] { clearAwayToppings(); }),
+        DelayTime::create(1.2f), CallFunc::create([this] { brighten(kPizzaStart); }),
+        // Stage 5 opening, O1 to O3.
+        DelayTime::create(0.3f), CallFunc::create([this] { oven->setVisible(true); }),
+        DelayTime::create(0.4f), CallFunc::create([this] { servingPlate->runAction(easedMoveTo(0.4f, kServingSpot)); }),
+        DelayTime::create(0.5f), CallFunc::create([this] {
+            completionEffect();
+            isOvenOpenEnabled = 1;
+            hintHand->setVisible(true);
+        }));
+}
+
+void GamePlayScenePizzaMaking::clearAwayToppings() {
+    darken();
+    for (Sprite* s : {pizzaPlate, plateToppings, platePaste}) s->runAction(FadeOut::create(0.5f));
+}
+
+// --- stage 5: the oven --------------------------------------------------------------
+
+std::unique_ptr<Action> GamePlayScenePizzaMaking::ovenOpenSequence(int) {
+    return Sequence::create(
+        doorTo(0.3f, 0.8f),
+        CallFunc::create([this] { completionEffect(); }),
+        DelayTime::create(0.2f), CallFunc::create([this] {
+            pulse(servingPlate);
+            isServingPlateEnabled = 1;
+        }));
+}
+
+std::unique_ptr<Action> GamePlayScenePizzaMaking::putInSequence(int) {
+    return Sequence::create(
+        CallFunc::create([this] {
+            servingPlate->setVisible(false);
+            ovenPlate->setVisible(true);
+        }),
+        DelayTime::create(0.1f), CallFunc::create([this] { completionEffect(); }),
+        DelayTime::create(0.2f), CallFunc::create([this] {
+            hintHand->setPosition(608, 352);
+            hintHand->setVisible(true);
+            isOvenCloseEnabled = 1;
+        }));
+}
+
+std::unique_ptr<Action> GamePlayScenePizzaMaking::closeAndBakeSequence(int) {
+    return Sequence::create(
+        doorTo(1.0f, 0.8f),
+        CallFunc::create([this] { completionEffect(); }),
+        DelayTime::create(0.2f), CallFunc::create([this] {
+            switchPicture(ovenSwitch, "PizzaMaking/Baking/on.png");
+            ovenRawPizza->runAction(FadeOut::create(3.5f));
+            ovenBakedPizza->runAction(FadeIn::create(2.9f));
+            playEffect(kOvenHum, true);
+        }),
+        DelayTime::create(3.5f), CallFunc::create([this] {
+            stopAllEffect();
+            completionEffect();
+            hintHand->setPosition(614, 352);
+            hintHand->setVisible(true);
+            isOvenReopenEnabled = 1;
+        }));
+}
+
+std::unique_ptr<Action> GamePlayScenePizzaMaking::reopenSequence(int) {
+    return Sequence::create(
+        doorTo(0.2f, 0.8f),
+        CallFunc::create([this] { completionEffect(); }),
+        DelayTime::create(0.2f), CallFunc::create([this] {
+            // The plate that comes out of the oven, still hidden, now carries the baked pizza.
+            servingRawPizza->runAction(FadeOut::create(0.1f));
+            servingBakedPizza->runAction(FadeIn::create(0.1f));
+            pulse(ovenPlate);
+            isPizzaTakeOutEnabled = 1;
+        }));
+}
+
+std::unique_ptr<Action> GamePlayScenePizzaMaking::takeOutSequence(int) {
+    return Sequence::create(
+        DelayTime::create(0.1f), CallFunc::create([this] {
+            ovenPlate->setVisible(false);
+            servingPlate->setPosition(kServingSpot);
+            servingPlate->setVisible(true);
+            ovenSmoke->resetSystem();
+            playEffect(kDoorClose, false);
+            ovenDoor->runAction(doorTo(1.0f, 0.3f));
+        }),
+        DelayTime::create(0.3f), CallFunc::create([this] {
+            completionEffect();
+            shakeNodeEase(nextItem, 10, 0, 0.6f);
+        }));
+}
