@@ -15,6 +15,7 @@ static_assert(offsetof(Vertex, u) == offsetof(SDL_Vertex, tex_coord));
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+        software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || SDL_strcmp(info.name, "software") == 0;
         for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
             Uint32 f = info.texture_formats[i];
             if (SDL_ISPIXELFORMAT_ALPHA(f) && SDL_BITSPERPIXEL(f) == 32 && !SDL_ISPIXELFORMAT_FOURCC(f)) {
@@ -77,6 +78,13 @@ void SdlRenderer::render(const DrawList& list) {
         SDL_BlendMode mode = batch.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
         if (tex) SDL_SetTextureBlendMode(tex, mode);
         else SDL_SetRenderDrawBlendMode(renderer_, mode);
+        if (software_ && splitLargeTriangles(list, batch)) {
+            const Vertex* sv = splitVertices_.data();
+            SDL_RenderGeometryRaw(renderer_, tex, &sv->x, sizeof(Vertex), reinterpret_cast<const SDL_Color*>(&sv->color),
+                                  sizeof(Vertex), &sv->u, sizeof(Vertex), static_cast<int>(splitVertices_.size()),
+                                  splitIndices_.data(), static_cast<int>(splitIndices_.size()), sizeof(int));
+            continue;
+        }
         const Vertex* v = verts.data();
         SDL_RenderGeometryRaw(renderer_, tex, &v->x, sizeof(Vertex), reinterpret_cast<const SDL_Color*>(&v->color),
                               sizeof(Vertex), &v->u, sizeof(Vertex), static_cast<int>(verts.size()),
@@ -86,6 +94,61 @@ void SdlRenderer::render(const DrawList& list) {
         framesSinceSweep_ = 0;
         sweep();
     }
+}
+
+namespace {
+constexpr float kMaxSoftwareEdge = 200.0f;  // pixels
+
+float edge2(const Vertex& a, const Vertex& b) {
+    float dx = a.x - b.x, dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+Vertex midpoint(const Vertex& a, const Vertex& b) {
+    auto avg = [](uint8_t p, uint8_t q) { return static_cast<uint8_t>((p + q + 1) / 2); };
+    return {(a.x + b.x) / 2, (a.y + b.y) / 2,
+            {avg(a.color.r, b.color.r), avg(a.color.g, b.color.g), avg(a.color.b, b.color.b), avg(a.color.a, b.color.a)},
+            (a.u + b.u) / 2, (a.v + b.v) / 2};
+}
+
+void emit(const Vertex& a, const Vertex& b, const Vertex& c, std::vector<Vertex>& out, std::vector<int>& idx,
+          int depth) {
+    const float limit = kMaxSoftwareEdge * kMaxSoftwareEdge;
+    if (depth < 6 && (edge2(a, b) > limit || edge2(b, c) > limit || edge2(c, a) > limit)) {
+        Vertex ab = midpoint(a, b), bc = midpoint(b, c), ca = midpoint(c, a);
+        emit(a, ab, ca, out, idx, depth + 1);
+        emit(ab, b, bc, out, idx, depth + 1);
+        emit(ca, bc, c, out, idx, depth + 1);
+        emit(ab, bc, ca, out, idx, depth + 1);
+        return;
+    }
+    int base = static_cast<int>(out.size());
+    out.push_back(a);
+    out.push_back(b);
+    out.push_back(c);
+    idx.insert(idx.end(), {base, base + 1, base + 2});
+}
+} // namespace
+
+bool SdlRenderer::splitLargeTriangles(const DrawList& list, const DrawBatch& batch) {
+    const auto& verts = list.vertices();
+    const auto& indices = list.indices();
+    const float limit = kMaxSoftwareEdge * kMaxSoftwareEdge;
+    const uint32_t end = batch.firstIndex + batch.indexCount;
+    bool large = false;
+    for (uint32_t i = batch.firstIndex; i + 2 < end && !large; i += 3) {
+        const Vertex& a = verts[static_cast<size_t>(indices[i])];
+        const Vertex& b = verts[static_cast<size_t>(indices[i + 1])];
+        const Vertex& c = verts[static_cast<size_t>(indices[i + 2])];
+        large = edge2(a, b) > limit || edge2(b, c) > limit || edge2(c, a) > limit;
+    }
+    if (!large) return false;
+    splitVertices_.clear();
+    splitIndices_.clear();
+    for (uint32_t i = batch.firstIndex; i + 2 < end; i += 3)
+        emit(verts[static_cast<size_t>(indices[i])], verts[static_cast<size_t>(indices[i + 1])],
+             verts[static_cast<size_t>(indices[i + 2])], splitVertices_, splitIndices_, 0);
+    return true;
 }
 
 std::optional<DecodedImage> SdlRenderer::readPixels() {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/draw_list.h"
 #include "engine/image_decoder.h"
@@ -38,11 +39,18 @@ private:
     };
     SDL_Texture* textureFor(const TexturePtr& texture);
     void sweep();
+    // The software renderer maps textures wrongly across very large
+    // triangles (a background's half shows shifted); such triangles are cut
+    // into smaller ones before drawing. Returns false when none needed it.
+    bool splitLargeTriangles(const DrawList& list, const DrawBatch& batch);
 
     SDL_Renderer* renderer_;
     Uint32 format_ = SDL_PIXELFORMAT_ARGB8888;
     std::unordered_map<uint32_t, Uploaded> textures_;
     int framesSinceSweep_ = 0;
+    bool software_ = false;
+    std::vector<Vertex> splitVertices_;
+    std::vector<int> splitIndices_;
 };
 
 } // namespace mz

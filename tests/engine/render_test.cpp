@@ -107,6 +107,29 @@ TEST_F(RenderTest, TextureRectShowsPartOfThePicture) {
     expectNear(at(img, 90, 50), {0, 0, 255, 255});
 }
 
+TEST_F(RenderTest, FullScreenPictureMapsEveryPixelInPlace) {
+    // Vertical bands 120 px wide, each its own colour: a shifted half of the
+    // picture shows the wrong band.
+    const int w = 960, h = 640;
+    std::vector<uint8_t> px;
+    px.reserve(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t band = static_cast<uint8_t>(x / 120);
+            px.insert(px.end(), {static_cast<uint8_t>(band * 30), static_cast<uint8_t>(255 - band * 30), 128, 255});
+        }
+    auto s = Sprite::createWithTexture(std::make_shared<Texture>(w, h, std::move(px)));
+    s->setAnchorPoint({0, 0});
+    scene->addChild(std::move(s));
+    DecodedImage img = drawFrame();
+    for (float x : {60.0f, 420.0f, 780.0f, 900.0f})
+        for (float y : {20.0f, 320.0f, 620.0f}) {
+            SCOPED_TRACE("at " + std::to_string(int(x)) + "," + std::to_string(int(y)));
+            const uint8_t band = static_cast<uint8_t>(x / 120);
+            expectNear(at(img, x, y), {static_cast<uint8_t>(band * 30), static_cast<uint8_t>(255 - band * 30), 128, 255}, 3);
+        }
+}
+
 TEST_F(RenderTest, DrawsOnlyWhenPixelsAreWanted) {
     frames(3);
     backend.present(director().drawList());
