@@ -101,15 +101,19 @@ void exitMenu::loadPanel(const char* file) {
     promoButtons = {};
 }
 
+void exitMenu::registerKeyListener() {
+    // Registered once, together with the first panel.
+    if (keyListenerRegistered) return;
+    keyListenerRegistered = true;
+    auto keys = EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](KeyCode k) { onKeyReleased(k); };
+    Director::instance().eventDispatcher().addEventListenerWithFixedPriority(std::move(keys), 3, this);
+}
+
 void exitMenu::loadDefault() {
     isLayoutPending = 0;
     isPanelShown = 0;
-    if (!keyListenerRegistered) {
-        keyListenerRegistered = true;
-        auto keys = EventListenerKeyboard::create();
-        keys->onKeyReleased = [this](KeyCode k) { onKeyReleased(k); };
-        Director::instance().eventDispatcher().addEventListenerWithFixedPriority(std::move(keys), 3, this);
-    }
+    registerKeyListener();
     loadPanel("exitMenu.csb");
 }
 
@@ -126,12 +130,7 @@ void exitMenu::onHttpRequestCompleted(const HttpResponse* response) {
     promoButtons[1] = dynamic_cast<Sprite*>(UiDocument::findChild(panelBox, "exitAd_1"));
     promoIds = parseExitPromotion(stored).ids;
     isPanelShown = 0;
-    if (!keyListenerRegistered) {
-        keyListenerRegistered = true;
-        auto keys = EventListenerKeyboard::create();
-        keys->onKeyReleased = [this](KeyCode k) { onKeyReleased(k); };
-        Director::instance().eventDispatcher().addEventListenerWithFixedPriority(std::move(keys), 3, this);
-    }
+    registerKeyListener();
     const std::string imagePath = settings().getString(keys::exitImagePath, "NULL");
     // A path read back from the store must still point into our own directory.
     if (imagePath != "NULL" && files().isInsideWritableDir(imagePath)) {

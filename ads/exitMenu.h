@@ -42,6 +42,7 @@ public:
 
 private:
     void loadPanel(const char* file);
+    void registerKeyListener();
     void showPanel();
     void closeStepsOneTwo();
     void closeStepsThreeToFive();

@@ -66,6 +66,21 @@ void resetLogOnce() {
     state().seen.clear();
 }
 
+std::string printable(const std::string& s) {
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : s) {
+        if (c < 0x20 || c == 0x7f || c == '\\') {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 0xf];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 LogCapture::LogCapture() {
     previous_ = setLogSink([this](std::string_view line) { lines_.emplace_back(line); });
 }

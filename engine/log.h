@@ -23,6 +23,10 @@ LogSink setLogSink(LogSink sink, bool alsoStderr = true);
 void logOnce(const std::string& line);
 void resetLogOnce();
 
+// `s` with control characters and backslashes written as \xNN, so text
+// from outside (a download name, an address) cannot break a log line.
+std::string printable(const std::string& s);
+
 // Collects log lines for a test while it lives.
 class LogCapture {
 public:

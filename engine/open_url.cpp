@@ -42,21 +42,6 @@ bool isWebAddress(const std::string& url) {
     return url.compare(end, 3, "://") == 0 && url.size() > end + 3;
 }
 
-// The address as a log line may carry it: control characters escaped.
-std::string printable(const std::string& s) {
-    std::string out;
-    for (unsigned char c : s) {
-        if (c < 0x20 || c == 0x7f || c == '\\') {
-            static const char hex[] = "0123456789abcdef";
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 0xf];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
 
 bool refuseMalformed(const std::string& url) {
     if (isWellFormedUrl(url)) return false;

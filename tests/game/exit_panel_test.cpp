@@ -23,9 +23,8 @@
 #include "frame/SceneFactory.h"
 #include "frame/SceneFrame.h"
 #include "frame/SettingsKeys.h"
-#include "support/engine_fixture.h"
+#include "game_fixture.h"
 #include "support/loopback_http_server.h"
-#include "support/test_support.h"
 
 namespace {
 
@@ -43,21 +42,10 @@ public:
     }
 };
 
-class ExitPanelTest : public mz::test::EngineFixture {
+class ExitPanelTest : public game_test::GameFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        mz::Services s;
-        s.files = std::make_shared<mz::FileUtils>(MZ_SOURCE_DIR "/assets");
-        ASSERT_TRUE(s.files->setWritablePath(data.str()));
-        s.settings = std::make_shared<mz::InMemorySettingsStore>();
-        s.images = std::make_shared<mz::SdlImageDecoder>();
-        s.audio = std::make_shared<mz::RecordingAudioPlayer>([](const std::string&) { return std::string(); },
-                                                             [] { return 0.0; });
-        s.urlOpener = urls = std::make_shared<mz::RecordingUrlOpener>();
-        mz::installServices(std::move(s));
-        mz::Director::instance().textureCache().setResolver(
-            [](const std::string& n) { return mz::files().fullPathForFilename(n); });
+        GameFixture::SetUp();
         writeLaunchValues(LaunchWriter::Policy);
         writeLaunchValues(LaunchWriter::Splash);
         server.route("/quillomatic_extra/universal/back_exit.xml", mz::test::HttpRoute(200, kExitText).withDelay(0.3));
@@ -70,13 +58,6 @@ protected:
         mz::settings().setBool(keys::laodingImages, true);
         mz::settings().setBool(keys::downloadAdImageComplete, true);
         mz::settings().setString(keys::rulesExitMetaResponce, kExitText);
-    }
-    void TearDown() override {
-        NDKHelper::selectorList.clear();
-        Promotion::resetForTests();
-        mz::Director::destroyInstance();
-        mz::resetServices();
-        gameConfig() = GameConfig{};
     }
     void writeExitPicture(bool valid) {
         const std::string path = data.str() + "/exitImage.png";
@@ -113,9 +94,7 @@ protected:
         EXPECT_NE(n, nullptr) << path;
         return n ? n->getParent()->convertToWorldSpace(n->getBoundingBox().center()) : mz::Vec2{};
     }
-    mz::test::TempDir data;
     mz::test::LoopbackHttpServer server;
-    std::shared_ptr<mz::RecordingUrlOpener> urls;
 };
 
 TEST_F(ExitPanelTest, PendingLayoutIgnoresKeysThenPromotedPairLinksFollowThePairShown) {

@@ -18,8 +18,7 @@
 #include "frame/SceneFactory.h"
 #include "frame/SceneFrame.h"
 #include "frame/SettingsKeys.h"
-#include "support/engine_fixture.h"
-#include "support/test_support.h"
+#include "game_fixture.h"
 
 namespace {
 
@@ -47,27 +46,12 @@ public:
     int touches = 0;
 };
 
-class FrameTest : public mz::test::EngineFixture {
+class FrameTest : public game_test::GameFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        mz::Services s;
-        s.files = std::make_shared<mz::FileUtils>(MZ_SOURCE_DIR "/assets");
-        ASSERT_TRUE(s.files->setWritablePath(data.str()));
-        s.settings = std::make_shared<mz::InMemorySettingsStore>();
-        s.images = std::make_shared<mz::SdlImageDecoder>();
-        s.audio = audio = std::make_shared<mz::RecordingAudioPlayer>(
-            [f = s.files](const std::string& n) { return f->fullPathForFilename(n); },
-            [] { return mz::Director::instance().getTotalTime(); });
-        s.urlOpener = urls = std::make_shared<mz::RecordingUrlOpener>();
-        mz::installServices(std::move(s));
-        for (const char* p : {"Armatures", "misc", "scenes", "sounds"}) mz::files().addSearchPath(p);
-        mz::Director::instance().textureCache().setResolver(
-            [](const std::string& n) { return mz::files().fullPathForFilename(n); });
-        gameConfig().promoServer.clear();
+        GameFixture::SetUp();
         writeLaunchValues(LaunchWriter::Policy);
         writeLaunchValues(LaunchWriter::Splash);
-        NDKHelper::setHostSender([this](const std::string& e) { sent.push_back(e); });
         overrideSceneFactory("GamePlayScenePizzaMaking", &TestKitchen::createScene);
         scenesMade = 0;
         director().replaceScene(TestKitchen::createScene(), 0);
@@ -75,11 +59,7 @@ protected:
     }
     void TearDown() override {
         overrideSceneFactory("GamePlayScenePizzaMaking", nullptr);
-        NDKHelper::setHostSender(nullptr);
-        NDKHelper::selectorList.clear();
-        Promotion::resetForTests();  // its client posts to the director's queue
-        mz::Director::destroyInstance();
-        mz::resetServices();
+        GameFixture::TearDown();
     }
     TestKitchen* kitchen() {
         auto* s = director().getRunningScene();
@@ -91,15 +71,7 @@ protected:
         director().queueInput(mz::KeyEvent{mz::KeyCode::Back, false});
         frames(1);
     }
-    bool sentMessage(const std::string& name) const {
-        for (const auto& e : sent)
-            if (e.find("\"" + name + "\"") != std::string::npos) return true;
-        return false;
-    }
-    mz::test::TempDir data;
-    std::shared_ptr<mz::RecordingAudioPlayer> audio;
-    std::shared_ptr<mz::RecordingUrlOpener> urls;
-    std::vector<std::string> sent;
+    bool sentMessage(const std::string& name) const { return sentAt(name) >= 0; }
 };
 
 TEST_F(FrameTest, DoublePressOfNextStartsOneTransition) {

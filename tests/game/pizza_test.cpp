@@ -28,8 +28,7 @@
 #include "frame/SceneChain.h"
 #include "frame/SettingsKeys.h"
 #include "scenes/GamePlayScenePizzaMaking.h"
-#include "support/engine_fixture.h"
-#include "support/test_support.h"
+#include "game_fixture.h"
 
 namespace {
 
@@ -127,25 +126,13 @@ std::unique_ptr<mz::Scene> stubScene(const char* name) {
 std::unique_ptr<mz::Scene> stubAnnouncement() { return stubScene("GamePlaySceneAnnoucement"); }
 std::unique_ptr<mz::Scene> stubSaladKitchen() { return stubScene("GamePlaySceneSaladMaking"); }
 
-class PizzaTest : public mz::test::EngineFixture {
+class PizzaTest : public game_test::GameFixture {
 protected:
     void SetUp() override {
-        EngineFixture::SetUp();
-        mz::Services s;
-        s.files = std::make_shared<mz::FileUtils>(MZ_SOURCE_DIR "/assets");
-        ASSERT_TRUE(s.files->setWritablePath(data.str()));
-        s.settings = std::make_shared<mz::InMemorySettingsStore>();
-        s.images = std::make_shared<mz::SdlImageDecoder>();
-        s.audio = audio = std::make_shared<mz::RecordingAudioPlayer>(
-            [f = s.files](const std::string& n) { return f->fullPathForFilename(n); },
-            [] { return mz::Director::instance().getTotalTime(); });
-        s.urlOpener = std::make_shared<mz::RecordingUrlOpener>();
-        mz::installServices(std::move(s));
-        for (const char* p : {"Armatures", "misc", "scenes", "sounds"}) mz::files().addSearchPath(p);
+        GameFixture::SetUp();
         gameConfig().promoServer.clear();
         writeLaunchValues(LaunchWriter::Policy);
         writeLaunchValues(LaunchWriter::Splash);
-        NDKHelper::setHostSender([](const std::string&) {});
         overrideSceneFactory("GamePlaySceneAnnoucement", &stubAnnouncement);
         overrideSceneFactory("GamePlaySceneSaladMaking", &stubSaladKitchen);
         enterKitchen();
@@ -153,11 +140,7 @@ protected:
     void TearDown() override {
         overrideSceneFactory("GamePlaySceneAnnoucement", nullptr);
         overrideSceneFactory("GamePlaySceneSaladMaking", nullptr);
-        NDKHelper::setHostSender(nullptr);
-        NDKHelper::selectorList.clear();
-        mz::Director::destroyInstance();
-        Promotion::resetForTests();
-        mz::resetServices();
+        GameFixture::TearDown();
     }
 
     // A fresh director, clock and kitchen, entered at game time 0.
@@ -242,8 +225,6 @@ protected:
         }
     }
 
-    mz::test::TempDir data;
-    std::shared_ptr<mz::RecordingAudioPlayer> audio;
     std::vector<std::string> sceneEvents;
 };
 
