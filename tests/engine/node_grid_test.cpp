@@ -1,0 +1,49 @@
+// A grid node draws its pictures plainly until a waves effect runs, then cut
+// into grid cells whose corners roll with the waves.
+#include <gtest/gtest.h>
+
+#include "engine/actions.h"
+#include "engine/node_grid.h"
+#include "engine/sprite.h"
+#include "support/engine_fixture.h"
+
+namespace mz {
+namespace {
+
+class NodeGridTest : public test::EngineFixture {};
+
+TEST_F(NodeGridTest, WavesCutThePictureIntoCellsAndMoveTheirCorners) {
+    auto grid = NodeGrid::create();
+    NodeGrid* g = scene->addChild(std::move(grid));
+    auto s = Sprite::createWithTexture(std::make_shared<Texture>(4, 4, std::vector<uint8_t>(64, 255)));
+    s->setPosition(480, 320);
+    s->setScale(50);
+    g->addChild(std::move(s));
+    frames(1);
+    EXPECT_EQ(director().drawList().indices().size(), 6u);  // one plain quad
+    std::vector<Vertex> plain = director().drawList().vertices();
+
+    g->runAction(RepeatForever::create(Waves3D::create(3.0f, 40, 40, 2, 6.0f)));
+    frames(10);
+    const auto& list = director().drawList();
+    EXPECT_EQ(list.indices().size(), 40u * 40u * 6u);
+    EXPECT_EQ(list.batches().size(), 1u);
+    // Corners keep to the picture's box give or take the waves' swell.
+    float minX = 1e9f, maxX = -1e9f;
+    for (const auto& v : list.vertices()) {
+        minX = std::min(minX, v.x);
+        maxX = std::max(maxX, v.x);
+    }
+    EXPECT_NEAR(minX, plain[0].x, 10.0f);
+    EXPECT_NEAR(maxX, plain[1].x, 10.0f);
+    EXPECT_TRUE(minX != plain[0].x || maxX != plain[1].x);  // the waves moved them
+    // The swell changes from frame to frame.
+    std::vector<Vertex> before = list.vertices();
+    frames(5);
+    bool moved = false;
+    for (size_t i = 0; i < before.size() && !moved; ++i) moved = before[i].x != list.vertices()[i].x;
+    EXPECT_TRUE(moved);
+}
+
+} // namespace
+} // namespace mz

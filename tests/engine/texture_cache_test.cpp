@@ -1,0 +1,93 @@
+// Pictures by name: loaded once, a visible placeholder for anything missing,
+// broken or too large, each said once in the log; purging and dropping the
+// unused ones.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/sdl/sdl_image_decoder.h"
+#include "engine/services.h"
+#include "engine/sprite.h"
+#include "engine/texture_cache.h"
+#include "support/engine_fixture.h"
+#include "support/test_support.h"
+
+namespace mz {
+namespace {
+
+class TextureCacheTest : public test::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        resetLogOnce();
+        Services s;
+        s.images = std::make_shared<SdlImageDecoder>();
+        installServices(std::move(s));
+        cache().setResolver([this](const std::string& name) {
+            auto p = dir.path() / name;
+            return std::filesystem::exists(p) ? p.string() : std::string();
+        });
+        DecodedImage img{3, 2, std::vector<uint8_t>(3 * 2 * 4, 200)};
+        std::string error;
+        ASSERT_TRUE(images().writePng(img, (dir.path() / "good.png").string(), error)) << error;
+        std::ofstream(dir.path() / "corrupt.png") << "\x89PNG\r\n\x1a\nthis is not the rest of a picture";
+        // A valid header that claims 100000 x 100000 pixels, and nothing behind it.
+        const unsigned char huge[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                      0, 1, 0x86, 0xa0, 0, 1, 0x86, 0xa0, 8, 6, 0, 0, 0};
+        std::ofstream(dir.path() / "huge.png", std::ios::binary).write(reinterpret_cast<const char*>(huge), sizeof huge);
+    }
+    void TearDown() override {
+        resetServices();
+        EngineFixture::TearDown();
+    }
+    TextureCache& cache() { return director().textureCache(); }
+    test::TempDir dir;
+};
+
+TEST_F(TextureCacheTest, LoadsOnceAndKeepsTheSizeOfThePicture) {
+    TexturePtr a = cache().addImage("good.png");
+    EXPECT_FALSE(a->isPlaceholder());
+    EXPECT_EQ(a->size(), Size(3, 2));
+    EXPECT_EQ(a->pixels()[0], 200);
+    EXPECT_EQ(cache().addImage("good.png"), a);
+}
+
+TEST_F(TextureCacheTest, MissingBrokenAndOversizePicturesGiveThePlaceholderAndOneLogLine) {
+    for (const char* name : {"missing.png", "corrupt.png", "huge.png"}) {
+        SCOPED_TRACE(name);
+        LogCapture logs;
+        auto sprite = Sprite::create(name);
+        Sprite::create(name);  // asked again: no second line
+        EXPECT_TRUE(sprite->getTexture()->isPlaceholder());
+        EXPECT_EQ(sprite->getContentSize(), Size(64, 64));  // still a visible, touchable picture
+        ASSERT_EQ(logs.lines().size(), 1u);
+        EXPECT_NE(logs.lines()[0].find(name), std::string::npos);
+    }
+    LogCapture logs;
+    cache().removeAllTextures();
+    Sprite::create("huge.png");
+    EXPECT_TRUE(logs.lines().empty());  // said once per run, even after a purge
+}
+
+TEST_F(TextureCacheTest, PurgeForgetsAllAndDroppingKeepsWhatNodesHold) {
+    auto held = Sprite::create("good.png");
+    cache().addImage("missing.png");
+    TexturePtr other = cache().addImage("good.png");
+    cache().removeAllTextures();
+    EXPECT_EQ(cache().size(), 0u);
+    EXPECT_EQ(held->getTexture(), other);  // the node keeps its picture
+    TexturePtr reloaded = cache().addImage("good.png");
+    EXPECT_NE(reloaded, other);
+    other.reset();
+    reloaded.reset();
+    cache().removeUnusedTextures();
+    EXPECT_EQ(cache().size(), 0u);
+    auto keep = Sprite::create("good.png");
+    cache().removeUnusedTextures();
+    EXPECT_EQ(cache().size(), 1u);
+}
+
+} // namespace
+} // namespace mz
