@@ -193,7 +193,9 @@ Rect Node::getBoundingBox() const {
 void Node::onEnter() {
     running_ = true;
     sortChildrenIfNeeded();
-    for (size_t i = 0; i < children_.size(); ++i) children_[i]->onEnter();
+    // A child added while entering has been entered by addChild already.
+    for (size_t i = 0; i < children_.size(); ++i)
+        if (!children_[i]->running_) children_[i]->onEnter();
 }
 
 void Node::onEnterTransitionDidFinish() {
@@ -202,7 +204,8 @@ void Node::onEnterTransitionDidFinish() {
 
 void Node::onExit() {
     running_ = false;
-    for (size_t i = 0; i < children_.size(); ++i) children_[i]->onExit();
+    for (size_t i = 0; i < children_.size(); ++i)
+        if (children_[i]->running_) children_[i]->onExit();
 }
 
 void Node::cleanup() {

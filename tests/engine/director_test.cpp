@@ -110,6 +110,30 @@ TEST_F(DirectorTest, LayerScalesAboutTheScreenCentre) {
     EXPECT_EQ(layer->convertToWorldSpace({960, 640}), Vec2(960, 480));
 }
 
+TEST_F(DirectorTest, NodeAddedWhileItsParentEntersIsEnteredOnce) {
+    struct Counting : Node {
+        int* enters;
+        explicit Counting(int* e) : enters(e) {}
+        void onEnter() override {
+            Node::onEnter();
+            ++*enters;
+        }
+    };
+    struct AddsSibling : Node {
+        int* enters;
+        explicit AddsSibling(int* e) : enters(e) {}
+        void onEnter() override {
+            Node::onEnter();
+            getParent()->addChild(std::make_unique<Counting>(enters));
+        }
+    };
+    int enters = 0;
+    auto next = Scene::create();
+    next->addChild(std::make_unique<AddsSibling>(&enters));
+    director().replaceScene(std::move(next), 0);
+    EXPECT_EQ(enters, 1);
+}
+
 TEST_F(DirectorTest, EndStopsTheGameWithItsCode) {
     director().end();
     EXPECT_TRUE(director().hasEnded());
