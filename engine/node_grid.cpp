@@ -92,9 +92,4 @@ void Waves3D::update(float t) {
     });
 }
 
-void Waves3D::stop() {
-    // The waves stay where they are when the action ends inside a repeat;
-    // the repeat restarts it at once, so only a real stop flattens the grid.
-}
-
 } // namespace mz

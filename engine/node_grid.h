@@ -38,7 +38,6 @@ public:
         : ActionInterval(duration), columns_(gridColumns), rows_(gridRows), waves_(waves), amplitude_(amplitude) {}
     void startWithTarget(Node* target) override;
     void update(float t) override;
-    void stop() override;
 
 private:
     int columns_, rows_;

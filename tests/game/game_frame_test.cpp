@@ -74,9 +74,10 @@ TEST_F(GameFrameTest, LaunchWritesEveryLaunchValueInOrderOverAnEarlierRun) {
 }
 
 TEST_F(GameFrameTest, FreshStoreReadsDefaultsAndTouchGateIsOpen) {
+    // Before any scene object exists the gate reads its default: open.
+    EXPECT_TRUE(store->values().empty());
+    EXPECT_TRUE(readBool(keys::touchState));
     BareScene* s = startBareScene();
-    mz::settings().setWriteObserver(nullptr);
-    store->values();
     EXPECT_TRUE(s->helpers().isSceneTouchEnable());
     s->helpers().disableSceneTouch();
     EXPECT_FALSE(s->helpers().isSceneTouchEnable());
