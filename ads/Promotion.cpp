@@ -6,11 +6,11 @@
 #include <system_error>
 #include <utility>
 
-#include "engine/director.h"
-#include "engine/files.h"
-#include "engine/log.h"
-#include "engine/services.h"
-#include "engine/settings_store.h"
+#include "engine/director/director.h"
+#include "engine/services/files.h"
+#include "engine/core/log.h"
+#include "engine/services/services.h"
+#include "engine/services/settings_store.h"
 #include "frame/GameConfig.h"
 #include "frame/SettingsKeys.h"
 

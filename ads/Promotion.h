@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/downloader.h"
-#include "engine/http_client.h"
+#include "engine/services/downloader.h"
+#include "engine/services/http_client.h"
 
 // The exit promotion file, split: any text, "<ids>", four store ids separated
 // by ",", "</ids>", any text, "<img>", the exit image address, "</img>".

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "ads/loadAd.h"
-#include "engine/http_client.h"
-#include "engine/ui_document.h"
+#include "engine/services/http_client.h"
+#include "engine/formats/ui_document.h"
 
 namespace mz {
 class EventListenerKeyboard;

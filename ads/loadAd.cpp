@@ -1,14 +1,14 @@
 #include "ads/loadAd.h"
 
 #include "bridge/NDKHelper.h"
-#include "engine/actions.h"
-#include "engine/director.h"
-#include "engine/log.h"
-#include "engine/menu.h"
-#include "engine/particle_system.h"
-#include "engine/services.h"
-#include "engine/settings_store.h"
-#include "engine/sprite.h"
+#include "engine/actions/actions.h"
+#include "engine/director/director.h"
+#include "engine/core/log.h"
+#include "engine/nodes/menu.h"
+#include "engine/nodes/particle_system.h"
+#include "engine/services/services.h"
+#include "engine/services/settings_store.h"
+#include "engine/nodes/sprite.h"
 #include "frame/SettingsKeys.h"
 
 using namespace mz;

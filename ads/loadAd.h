@@ -1,7 +1,7 @@
 #pragma once
 // The base of every scene and overlay layer: the interstitial loading screen
 // with its filling bar, and the talk with the host's interstitial ads.
-#include "engine/progress_timer.h"
+#include "engine/nodes/progress_timer.h"
 #include "frame/Animations.h"
 #include "frame/Music.h"
 

@@ -1,10 +1,10 @@
 #include "ads/loadBanner.h"
 
 #include "bridge/NDKHelper.h"
-#include "engine/director.h"
-#include "engine/log.h"
-#include "engine/services.h"
-#include "engine/settings_store.h"
+#include "engine/director/director.h"
+#include "engine/core/log.h"
+#include "engine/services/services.h"
+#include "engine/services/settings_store.h"
 #include "frame/SettingsKeys.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // The lowest of the game's own base classes: asks the host for a banner ad
 // and, once its height is known, squeezes each scene vertically so the
 // banner does not cover it.
-#include "engine/scene.h"
-#include "engine/value.h"
+#include "engine/nodes/scene.h"
+#include "engine/core/value.h"
 
 class loadBanner : public mz::Layer {
 public:

@@ -6,8 +6,8 @@
 #include <string>
 #include <type_traits>
 
-#include "engine/node.h"
-#include "engine/value.h"
+#include "engine/nodes/node.h"
+#include "engine/core/value.h"
 
 // Runs on the target with the message's parameters (null when it had none).
 using NDKSelector = std::function<void(mz::Node* target, const mz::Value* data)>;

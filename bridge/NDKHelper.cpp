@@ -9,12 +9,12 @@
 #include <sstream>
 #include <utility>
 
-#include "engine/actions.h"
-#include "engine/director.h"
-#include "engine/log.h"
-#include "engine/settings_store.h"
-#include "engine/services.h"
-#include "engine/view.h"
+#include "engine/actions/actions.h"
+#include "engine/director/director.h"
+#include "engine/core/log.h"
+#include "engine/services/settings_store.h"
+#include "engine/services/services.h"
+#include "engine/director/view.h"
 
 std::vector<NDKCallbackNode> NDKHelper::selectorList;
 

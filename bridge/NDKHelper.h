@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bridge/NDKCallbackNode.h"
-#include "engine/value.h"
+#include "engine/core/value.h"
 
 // jansson's object type; only the bridge's sources see its definition.
 struct json_t;

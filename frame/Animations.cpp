@@ -2,13 +2,13 @@
 
 #include <cstdio>
 
-#include "engine/actions.h"
-#include "engine/animation.h"
-#include "engine/director.h"
-#include "engine/particle_system.h"
-#include "engine/services.h"
-#include "engine/settings_store.h"
-#include "engine/shader.h"
+#include "engine/actions/actions.h"
+#include "engine/actions/animation.h"
+#include "engine/director/director.h"
+#include "engine/nodes/particle_system.h"
+#include "engine/services/services.h"
+#include "engine/services/settings_store.h"
+#include "engine/services/shader.h"
 #include "frame/SettingsKeys.h"
 
 using namespace mz;

@@ -1,11 +1,11 @@
 #include "frame/AppDelegate.h"
 
-#include "engine/director.h"
-#include "engine/files.h"
-#include "engine/log.h"
-#include "engine/services.h"
-#include "engine/view.h"
-#include "scenes/Policy.h"
+#include "engine/director/director.h"
+#include "engine/services/files.h"
+#include "engine/core/log.h"
+#include "engine/services/services.h"
+#include "engine/director/view.h"
+#include "frame/SceneChain.h"
 
 AppDelegate& marzipanvilleStart() {
     mz::log("marzipanville: start");
@@ -27,7 +27,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director.setAnimationInterval(1.0 / 30);
     director.getOpenGLView()->setDesignResolutionSize(960, 640, mz::ResolutionPolicy::ExactFit);
     for (const char* path : {"Armatures", "misc", "scenes", "sounds"}) mz::files().addSearchPath(path);
-    director.runWithScene(Policy::createScene());
+    director.runWithScene(createScene("Policy"));
     return true;
 }
 

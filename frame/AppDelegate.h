@@ -1,6 +1,6 @@
 #pragma once
 // The game's application object.
-#include "engine/application.h"
+#include "engine/director/application.h"
 
 class AppDelegate : public mz::Application {
 public:

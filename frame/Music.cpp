@@ -1,9 +1,9 @@
 #include "frame/Music.h"
 
-#include "engine/actions.h"
-#include "engine/audio.h"
-#include "engine/services.h"
-#include "engine/settings_store.h"
+#include "engine/actions/actions.h"
+#include "engine/services/audio.h"
+#include "engine/services/services.h"
+#include "engine/services/settings_store.h"
 #include "frame/SettingsKeys.h"
 
 Music::Music() {

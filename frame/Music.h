@@ -4,7 +4,7 @@
 // optional sound on/off button.
 #include <string>
 
-#include "engine/menu.h"
+#include "engine/nodes/menu.h"
 
 class Music {
 public:

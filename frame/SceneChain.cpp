@@ -3,33 +3,19 @@
 #include <array>
 #include <map>
 
-#include "engine/director.h"
-#include "engine/log.h"
-#include "scenes/GamePlayScenePizzaMaking.h"
-#include "scenes/Policy.h"
+#include "engine/director/director.h"
+#include "engine/core/log.h"
+
 
 namespace {
-// Scenes whose class is not built yet have no factory.
-const std::array kChain = {
-    // name                          factory               back                         next                          home        fade
-    SceneLink{"Policy",                   &Policy::createScene, nullptr,                    "Splash",                      nullptr,    0.5f},
-    SceneLink{"Splash",                   nullptr,              nullptr,                    "MainMenu",                    nullptr,    0.5f},
-    SceneLink{"MainMenu",                 nullptr,              nullptr,                    "GamePlaySceneAnnoucement",    nullptr,    0.5f},
-    SceneLink{"GamePlaySceneAnnoucement", nullptr,              "MainMenu",                 "GamePlayScenePizzaMaking",    nullptr,    0.5f},
-    SceneLink{"GamePlayScenePizzaMaking", &GamePlayScenePizzaMaking::createScene, "GamePlaySceneAnnoucement", "GamePlaySceneSaladMaking",    nullptr,    0.5f},
-    SceneLink{"GamePlaySceneSaladMaking", nullptr,              "GamePlayScenePizzaMaking", "GamePlaySceneNutsMaking",     nullptr,    0.5f},
-    SceneLink{"GamePlaySceneNutsMaking",  nullptr,              "GamePlaySceneSaladMaking", "GamePlaySceneRollMaking",     nullptr,    0.5f},
-    SceneLink{"GamePlaySceneRollMaking",  nullptr,              "GamePlaySceneNutsMaking",  "GamePlaySceneRollMaking1",    nullptr,    0.5f},
-    SceneLink{"GamePlaySceneRollMaking1", nullptr,              "GamePlaySceneRollMaking",  "GamePlaySceneDressing",       nullptr,    0.5f},
-    SceneLink{"GamePlaySceneDressing",    nullptr,              "GamePlaySceneRollMaking1", "GamePlaySceneSnapShot",       "MainMenu", 0.8f},
-    SceneLink{"GamePlaySceneSnapShot",    nullptr,              nullptr,                    nullptr,                       "MainMenu", 0.5f},
-};
-} // namespace
+std::span<const SceneLink> installedChain;
+}
 
-std::span<const SceneLink> sceneChain() { return kChain; }
+void setSceneChain(std::span<const SceneLink> chain) { installedChain = chain; }
+std::span<const SceneLink> sceneChain() { return installedChain; }
 
 const SceneLink* findScene(const std::string& name) {
-    for (const auto& s : kChain)
+    for (const auto& s : installedChain)
         if (name == s.name) return &s;
     return nullptr;
 }
@@ -54,7 +40,7 @@ std::unique_ptr<mz::Scene> createScene(const std::string& name) {
 }
 
 const char* firstPlayableScene() {
-    for (const auto& s : kChain)
+    for (const auto& s : installedChain)
         if (s.create && std::string_view(s.name) != "Policy") return s.name;
     return nullptr;
 }

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "engine/scene.h"
+#include "engine/nodes/scene.h"
 
 using SceneFactory = std::unique_ptr<mz::Scene> (*)();
 
@@ -18,6 +18,9 @@ struct SceneLink {
     float fade;             // seconds of the fade out of this scene
 };
 
+// The chain the frame navigates; the game installs its table at start-up
+// (until then every lookup fails). The span must outlive its use.
+void setSceneChain(std::span<const SceneLink> chain);
 std::span<const SceneLink> sceneChain();
 const SceneLink* findScene(const std::string& name);
 // A new scene of that class; null when it is unknown or not built yet.

@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "engine/scene.h"
+#include "engine/nodes/scene.h"
 
 template <class T>
 std::unique_ptr<T> createSceneLayer() {

@@ -1,9 +1,9 @@
 #include "frame/SceneFrame.h"
 
 #include "ads/exitMenu.h"
-#include "engine/director.h"
-#include "engine/sprite.h"
-#include "engine/texture_cache.h"
+#include "engine/director/director.h"
+#include "engine/nodes/sprite.h"
+#include "engine/services/texture_cache.h"
 #include "frame/SceneChain.h"
 
 using namespace mz;

@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "ads/loadAd.h"
-#include "engine/menu.h"
-#include "engine/particle_system.h"
+#include "engine/nodes/menu.h"
+#include "engine/nodes/particle_system.h"
 
 class exitMenu;
 

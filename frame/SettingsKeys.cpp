@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "engine/services.h"
+#include "engine/services/services.h"
 
 namespace {
 using mz::SettingValue;

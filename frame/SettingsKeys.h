@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "engine/settings_store.h"
+#include "engine/services/settings_store.h"
 
 namespace keys {
 inline constexpr const char* soundState = "soundState";

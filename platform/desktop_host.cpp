@@ -4,10 +4,10 @@
 #include <regex>
 
 #include "bridge/NDKHelper.h"
-#include "engine/director.h"
-#include "engine/files.h"
-#include "engine/log.h"
-#include "engine/services.h"
+#include "engine/director/director.h"
+#include "engine/services/files.h"
+#include "engine/core/log.h"
+#include "engine/services/services.h"
 
 namespace fs = std::filesystem;
 

@@ -5,9 +5,9 @@
 // button, and copies saved photos into the user's Pictures folder.
 #include <string>
 
-#include "engine/draw_list.h"
-#include "engine/input.h"
-#include "engine/view.h"
+#include "engine/nodes/draw_list.h"
+#include "engine/director/input.h"
+#include "engine/director/view.h"
 
 class DesktopHost {
 public:

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
-#include "engine/backend.h"
-#include "engine/director.h"
-#include "engine/log.h"
-#include "engine/screen_capture.h"
+#include "engine/director/backend.h"
+#include "engine/director/director.h"
+#include "engine/core/log.h"
+#include "engine/services/screen_capture.h"
 #include "engine/sdl/sdl_window.h"
-#include "engine/services.h"
+#include "engine/services/services.h"
 #include "ads/Promotion.h"
 #include "frame/AppDelegate.h"
 #include "platform/desktop_host.h"

@@ -7,20 +7,21 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/audio.h"
-#include "engine/files.h"
+#include "engine/services/audio.h"
+#include "engine/services/files.h"
 #include "engine/headless/recording_audio.h"
-#include "engine/log.h"
-#include "engine/open_url.h"
-#include "engine/random_seed.h"
+#include "engine/core/log.h"
+#include "engine/services/open_url.h"
+#include "engine/core/random_seed.h"
 #include "engine/sdl/mixer_audio.h"
 #include "engine/sdl/sdl_image_decoder.h"
-#include "engine/director.h"
-#include "engine/services.h"
-#include "engine/settings_sqlite.h"
-#include "engine/texture_cache.h"
+#include "engine/director/director.h"
+#include "engine/services/services.h"
+#include "engine/services/settings_sqlite.h"
+#include "engine/services/texture_cache.h"
 #include "frame/GameConfig.h"
 #include "frame/SceneChain.h"
+#include "scenes/GameScenes.h"
 
 namespace fs = std::filesystem;
 
@@ -80,6 +81,7 @@ std::optional<std::string> parseGameOptions(const std::vector<std::string>& args
             return "marzipanville: unknown option '" + a + "' (see --help)";
         }
     }
+    installGameScenes();
     if (!out.startScene.empty() && (!findScene(out.startScene) || !findScene(out.startScene)->create))
         return "marzipanville: no scene named '" + out.startScene + "'";
     return std::nullopt;
@@ -140,6 +142,7 @@ bool installGameServices(const GameOptions& options, std::function<double()> gam
     if (const char* env = std::getenv("MARZIPANVILLE_PRIVACY_URL")) config.privacyPolicyUrl = env;
     if (options.seed) config.seed = *options.seed;
     mz::setEngineSeed(config.seed);
+    installGameScenes();
     setStartScene(options.startScene);
     return true;
 }

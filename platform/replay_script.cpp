@@ -1,12 +1,12 @@
 #include "platform/replay_script.h"
 
-#include <jansson.h>
-
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <memory>
+
+#include "bridge/JsonText.h"
 
 namespace {
 
@@ -14,11 +14,6 @@ namespace {
 struct Bad {
     std::string message;
 };
-
-struct JsonFree {
-    void operator()(json_t* j) const { json_decref(j); }
-};
-using Json = std::unique_ptr<json_t, JsonFree>;
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -75,11 +70,10 @@ private:
         while (end < s_.size() && s_[end] != '"') end += s_[end] == '\\' ? 2 : 1;
         if (end >= s_.size()) throw Bad{"unterminated string"};
         std::string_view literal = s_.substr(pos_, end + 1 - pos_);
-        json_error_t error;
-        Json json(json_loadb(literal.data(), literal.size(), JSON_DECODE_ANY, &error));
-        if (!json || !json_is_string(json.get())) throw Bad{std::string("bad string: ") + error.text};
+        JsonTextResult decoded = decodeJsonString(literal);
+        if (!decoded.ok) throw Bad{"bad string: " + decoded.error};
         pos_ = end + 1;
-        return std::string(json_string_value(json.get()), json_string_length(json.get()));
+        return decoded.value;
     }
 
     std::string_view s_;
@@ -142,22 +136,14 @@ ScriptPoint point(LineReader& in, const char* what) {
 
 // The envelope of `host NAME [JSON]`, checked by parsing the JSON.
 std::string envelope(const std::string& name, LineReader& in) {
-    Json root(json_object());
-    json_object_set_new(root.get(), "calling_method_name", json_stringn(name.data(), name.size()));
-    if (!in.atEnd()) {
-        std::string_view text = in.rest();
-        json_error_t error;
-        Json params(json_loadb(text.data(), text.size(), JSON_DECODE_ANY | JSON_DISABLE_EOF_CHECK, &error));
-        if (!params) throw Bad{std::string("bad JSON for host parameters: ") + error.text};
-        in.advance(static_cast<size_t>(error.position));
+    const std::string_view params = in.atEnd() ? std::string_view() : in.rest();
+    JsonTextResult made = makeHostEnvelope(name, params);
+    if (!made.ok) throw Bad{made.error};
+    if (!params.empty()) {
+        in.advance(made.used);
         in.expectEnd();
-        json_object_set(root.get(), "calling_method_params", params.get());
     }
-    char* dumped = json_dumps(root.get(), JSON_COMPACT);
-    if (!dumped) throw Bad{"host message cannot be written as JSON"};
-    std::string out = dumped;
-    std::free(dumped);
-    return out;
+    return made.value;
 }
 
 using Kind = ScriptCommand::Kind;

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/math.h"
-#include "engine/settings_store.h"
+#include "engine/core/math.h"
+#include "engine/services/settings_store.h"
 
 // Where a touch lands: design coordinates, or a node looked up when the
 // command runs.

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/node.h"
-#include "engine/sprite.h"
-#include "engine/texture.h"
+#include "engine/nodes/node.h"
+#include "engine/nodes/sprite.h"
+#include "engine/nodes/texture.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/audio.h"
-#include "engine/settings_store.h"
+#include "engine/services/audio.h"
+#include "engine/services/settings_store.h"
 
 // Appends `text` as a JSON string literal. Quotes, backslashes and control
 // characters are escaped; bytes that are not UTF-8 become U+FFFD, so any

@@ -2,12 +2,12 @@
 
 #include <string>
 
-#include "engine/actions.h"
-#include "engine/director.h"
-#include "engine/particle_system.h"
-#include "engine/services.h"
-#include "engine/sprite.h"
-#include "engine/texture_cache.h"
+#include "engine/actions/actions.h"
+#include "engine/director/director.h"
+#include "engine/nodes/particle_system.h"
+#include "engine/services/services.h"
+#include "engine/nodes/sprite.h"
+#include "engine/services/texture_cache.h"
 #include "frame/SceneFactory.h"
 
 using namespace mz;

@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/action.h"
-#include "engine/math.h"
+#include "engine/actions/action.h"
+#include "engine/core/math.h"
 #include "frame/SceneFrame.h"
 
 namespace mz {

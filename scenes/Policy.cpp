@@ -1,9 +1,9 @@
 #include "scenes/Policy.h"
 
-#include "engine/actions.h"
-#include "engine/director.h"
-#include "engine/log.h"
-#include "engine/texture_cache.h"
+#include "engine/actions/actions.h"
+#include "engine/director/director.h"
+#include "engine/core/log.h"
+#include "engine/services/texture_cache.h"
 #include "frame/SceneChain.h"
 #include "frame/SceneFactory.h"
 #include "frame/SettingsKeys.h"

@@ -1,7 +1,7 @@
 #include "engine/headless/headless_backend.h"
 
-#include "engine/director.h"
-#include "engine/log.h"
+#include "engine/director/director.h"
+#include "engine/core/log.h"
 
 namespace mz {
 

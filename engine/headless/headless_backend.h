@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/backend.h"
-#include "engine/input.h"
+#include "engine/director/backend.h"
+#include "engine/director/input.h"
 #include "engine/sdl/sdl_renderer.h"
 
 namespace mz {

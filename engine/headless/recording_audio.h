@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/audio.h"
+#include "engine/services/audio.h"
 
 namespace mz {
 

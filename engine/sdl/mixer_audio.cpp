@@ -8,7 +8,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 
 namespace mz {
 namespace {

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/audio.h"
+#include "engine/services/audio.h"
 
 struct Mix_Chunk;
 typedef struct _Mix_Music Mix_Music;

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/image_decoder.h"
+#include "engine/services/image_decoder.h"
 
 namespace mz {
 

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 
 namespace mz {
 

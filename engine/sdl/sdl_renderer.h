@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/draw_list.h"
-#include "engine/image_decoder.h"
+#include "engine/nodes/draw_list.h"
+#include "engine/services/image_decoder.h"
 
 namespace mz {
 

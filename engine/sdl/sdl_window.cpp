@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/director.h"
-#include "engine/log.h"
+#include "engine/director/director.h"
+#include "engine/core/log.h"
 
 namespace mz {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/backend.h"
-#include "engine/math.h"
+#include "engine/director/backend.h"
+#include "engine/core/math.h"
 #include "engine/sdl/sdl_renderer.h"
 
 namespace mz {

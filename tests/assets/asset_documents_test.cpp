@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/files.h"
-#include "engine/node.h"
-#include "engine/particle_plist.h"
-#include "engine/services.h"
-#include "engine/texture_cache.h"
-#include "engine/ui_document.h"
+#include "engine/services/files.h"
+#include "engine/nodes/node.h"
+#include "engine/formats/particle_plist.h"
+#include "engine/services/services.h"
+#include "engine/services/texture_cache.h"
+#include "engine/formats/ui_document.h"
 #include "support/engine_fixture.h"
 
 namespace mz {

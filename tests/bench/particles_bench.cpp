@@ -11,13 +11,13 @@
 #include <memory>
 #include <random>
 
-#include "engine/director.h"
-#include "engine/particle_system.h"
-#include "engine/random_seed.h"
-#include "engine/render_context.h"
-#include "engine/scene.h"
+#include "engine/director/director.h"
+#include "engine/nodes/particle_system.h"
+#include "engine/core/random_seed.h"
+#include "engine/nodes/render_context.h"
+#include "engine/nodes/scene.h"
 #include "engine/sdl/sdl_renderer.h"
-#include "engine/sprite.h"
+#include "engine/nodes/sprite.h"
 
 namespace {
 

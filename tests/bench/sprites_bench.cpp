@@ -12,12 +12,12 @@
 #include <random>
 #include <string>
 
-#include "engine/actions.h"
-#include "engine/director.h"
+#include "engine/actions/actions.h"
+#include "engine/director/director.h"
 #include "engine/headless/headless_backend.h"
-#include "engine/scene.h"
+#include "engine/nodes/scene.h"
 #include "engine/sdl/sdl_renderer.h"
-#include "engine/sprite.h"
+#include "engine/nodes/sprite.h"
 
 namespace {
 

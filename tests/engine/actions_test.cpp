@@ -1,11 +1,11 @@
 // Action timing, eases and composition, stepped at the game's 1/30 s frame.
 #include <gtest/gtest.h>
 
-#include "engine/actions.h"
-#include "engine/animation.h"
-#include "engine/node.h"
-#include "engine/progress_timer.h"
-#include "engine/sprite.h"
+#include "engine/actions/actions.h"
+#include "engine/actions/animation.h"
+#include "engine/nodes/node.h"
+#include "engine/nodes/progress_timer.h"
+#include "engine/nodes/sprite.h"
 #include "support/engine_fixture.h"
 
 namespace mz {

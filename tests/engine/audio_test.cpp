@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/audio.h"
+#include "engine/services/audio.h"
 #include "engine/headless/recording_audio.h"
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "engine/sdl/mixer_audio.h"
 #include "support/test_support.h"
 

@@ -2,12 +2,12 @@
 // on the engine thread at the next frame.
 #include <gtest/gtest.h>
 
-#include "engine/files.h"
+#include "engine/services/files.h"
 #include "engine/headless/headless_backend.h"
-#include "engine/screen_capture.h"
+#include "engine/services/screen_capture.h"
 #include "engine/sdl/sdl_image_decoder.h"
-#include "engine/services.h"
-#include "engine/sprite.h"
+#include "engine/services/services.h"
+#include "engine/nodes/sprite.h"
 #include "support/engine_fixture.h"
 #include "support/test_support.h"
 

@@ -1,8 +1,8 @@
 // Scene changes through black, the view's exact fit, node space and lookup.
 #include <gtest/gtest.h>
 
-#include "engine/actions.h"
-#include "engine/sprite.h"
+#include "engine/actions/actions.h"
+#include "engine/nodes/sprite.h"
 #include "support/engine_fixture.h"
 
 namespace mz {

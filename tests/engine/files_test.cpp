@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/files.h"
-#include "engine/log.h"
+#include "engine/services/files.h"
+#include "engine/core/log.h"
 #include "support/test_support.h"
 
 namespace mz {

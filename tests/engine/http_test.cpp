@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/http_client.h"
-#include "engine/task_queue.h"
+#include "engine/services/http_client.h"
+#include "engine/core/task_queue.h"
 #include "support/drain.h"
 #include "support/loopback_http_server.h"
 #include "support/test_support.h"

@@ -1,8 +1,8 @@
 // Touch dispatch order, claiming and swallowing; menus as buttons; the back key.
 #include <gtest/gtest.h>
 
-#include "engine/menu.h"
-#include "engine/sprite.h"
+#include "engine/nodes/menu.h"
+#include "engine/nodes/sprite.h"
 #include "support/engine_fixture.h"
 
 namespace mz {

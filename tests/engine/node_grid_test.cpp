@@ -2,9 +2,9 @@
 // into grid cells whose corners roll with the waves.
 #include <gtest/gtest.h>
 
-#include "engine/actions.h"
-#include "engine/node_grid.h"
-#include "engine/sprite.h"
+#include "engine/actions/actions.h"
+#include "engine/nodes/node_grid.h"
+#include "engine/nodes/sprite.h"
 #include "support/engine_fixture.h"
 
 namespace mz {

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/log.h"
-#include "engine/open_url.h"
+#include "engine/core/log.h"
+#include "engine/services/open_url.h"
 #include "support/test_support.h"
 
 namespace mz {

@@ -6,13 +6,13 @@
 #include <fstream>
 
 #include "engine/headless/headless_backend.h"
-#include "engine/log.h"
-#include "engine/particle_system.h"
-#include "engine/random_seed.h"
+#include "engine/core/log.h"
+#include "engine/nodes/particle_system.h"
+#include "engine/core/random_seed.h"
 #include "engine/sdl/sdl_image_decoder.h"
-#include "engine/services.h"
-#include "engine/sprite.h"
-#include "engine/texture_cache.h"
+#include "engine/services/services.h"
+#include "engine/nodes/sprite.h"
+#include "engine/services/texture_cache.h"
 #include "support/engine_fixture.h"
 #include "support/test_support.h"
 

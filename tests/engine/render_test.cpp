@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/headless/headless_backend.h"
-#include "engine/sprite.h"
+#include "engine/nodes/sprite.h"
 #include "support/engine_fixture.h"
 
 namespace mz {

@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/files.h"
-#include "engine/log.h"
-#include "engine/settings_sqlite.h"
-#include "engine/settings_store.h"
+#include "engine/services/files.h"
+#include "engine/core/log.h"
+#include "engine/services/settings_sqlite.h"
+#include "engine/services/settings_store.h"
 #include "support/test_support.h"
 
 namespace mz {

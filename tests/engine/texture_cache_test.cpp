@@ -5,12 +5,12 @@
 
 #include <fstream>
 
-#include "engine/director.h"
-#include "engine/log.h"
+#include "engine/director/director.h"
+#include "engine/core/log.h"
 #include "engine/sdl/sdl_image_decoder.h"
-#include "engine/services.h"
-#include "engine/sprite.h"
-#include "engine/texture_cache.h"
+#include "engine/services/services.h"
+#include "engine/nodes/sprite.h"
+#include "engine/services/texture_cache.h"
 #include "support/engine_fixture.h"
 #include "support/test_support.h"
 

@@ -8,11 +8,11 @@
 #include <sstream>
 #include <string>
 
-#include "engine/files.h"
-#include "engine/log.h"
-#include "engine/services.h"
-#include "engine/texture_cache.h"
-#include "engine/ui_document.h"
+#include "engine/services/files.h"
+#include "engine/core/log.h"
+#include "engine/services/services.h"
+#include "engine/services/texture_cache.h"
+#include "engine/formats/ui_document.h"
 #include "support/engine_fixture.h"
 
 namespace mz {

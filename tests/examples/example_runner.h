@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <functional>
 
-#include "engine/director.h"
+#include "engine/director/director.h"
 #include "engine/headless/headless_backend.h"
-#include "engine/scene.h"
+#include "engine/nodes/scene.h"
 #include "engine/sdl/sdl_image_decoder.h"
 #include "engine/sdl/sdl_window.h"
-#include "engine/services.h"
+#include "engine/services/services.h"
 
 namespace example {
 

@@ -1,7 +1,7 @@
 // A fade through black from one scene to the next; the new scene hears when
 // the fade has finished and starts its own animation then.
-#include "engine/actions.h"
-#include "engine/sprite.h"
+#include "engine/actions/actions.h"
+#include "engine/nodes/sprite.h"
 #include "example_runner.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // A menu of two buttons: the left one counts presses, the right one disables
 // the left. Headless, a script presses left twice, right once, left again.
-#include "engine/menu.h"
+#include "engine/nodes/menu.h"
 #include "example_runner.h"
 
 int main(int argc, char** argv) {

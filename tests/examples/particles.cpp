@@ -2,8 +2,8 @@
 // rain; both are emitters of the engine's built-in kinds.
 #include <algorithm>
 
-#include "engine/actions.h"
-#include "engine/particle_system.h"
+#include "engine/actions/actions.h"
+#include "engine/nodes/particle_system.h"
 #include "example_runner.h"
 
 int main(int argc, char** argv) {

@@ -1,7 +1,7 @@
 // A sequence: a square slides right with a back-in-out ease, a call-back
 // turns it green, then it pulses for ever.
-#include "engine/actions.h"
-#include "engine/sprite.h"
+#include "engine/actions/actions.h"
+#include "engine/nodes/sprite.h"
 #include "example_runner.h"
 
 int main(int argc, char** argv) {

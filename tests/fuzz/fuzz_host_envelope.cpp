@@ -2,9 +2,9 @@
 #include <string>
 
 #include "bridge/NDKHelper.h"
-#include "engine/director.h"
-#include "engine/services.h"
-#include "engine/settings_store.h"
+#include "engine/director/director.h"
+#include "engine/services/services.h"
+#include "engine/services/settings_store.h"
 #include "fuzz_driver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

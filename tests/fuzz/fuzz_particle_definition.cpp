@@ -1,8 +1,8 @@
 // Particle definition files (property lists).
 #include <string>
 
-#include "engine/log.h"
-#include "engine/particle_plist.h"
+#include "engine/core/log.h"
+#include "engine/formats/particle_plist.h"
 #include "fuzz_driver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

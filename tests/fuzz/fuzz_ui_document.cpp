@@ -1,9 +1,9 @@
 // UI-editor documents.
 #include <string>
 
-#include "engine/director.h"
-#include "engine/log.h"
-#include "engine/ui_document.h"
+#include "engine/director/director.h"
+#include "engine/core/log.h"
+#include "engine/formats/ui_document.h"
 #include "fuzz_driver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

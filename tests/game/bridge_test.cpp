@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "bridge/NDKHelper.h"
-#include "engine/log.h"
-#include "engine/scene.h"
-#include "engine/services.h"
-#include "engine/settings_store.h"
-#include "engine/view.h"
+#include "engine/core/log.h"
+#include "engine/nodes/scene.h"
+#include "engine/services/services.h"
+#include "engine/services/settings_store.h"
+#include "engine/director/view.h"
 #include "support/engine_fixture.h"
 
 namespace mz {

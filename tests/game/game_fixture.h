@@ -5,16 +5,17 @@
 
 #include "ads/Promotion.h"
 #include "bridge/NDKHelper.h"
-#include "engine/director.h"
-#include "engine/files.h"
+#include "engine/director/director.h"
+#include "engine/services/files.h"
 #include "engine/headless/recording_audio.h"
-#include "engine/open_url.h"
+#include "engine/services/open_url.h"
 #include "engine/sdl/sdl_image_decoder.h"
-#include "engine/services.h"
-#include "engine/settings_store.h"
-#include "engine/texture_cache.h"
+#include "engine/services/services.h"
+#include "engine/services/settings_store.h"
+#include "engine/services/texture_cache.h"
 #include "frame/GameConfig.h"
 #include "frame/SettingsKeys.h"
+#include "scenes/GameScenes.h"
 #include "support/engine_fixture.h"
 #include "support/test_support.h"
 
@@ -29,6 +30,7 @@ class GameFixture : public mz::test::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
+        installGameScenes();
         sent.clear();
         mz::Services s;
         s.files = std::make_shared<mz::FileUtils>(MZ_SOURCE_DIR "/assets");

@@ -2,8 +2,8 @@
 // the banner scaling, each on the real game classes.
 #include <gtest/gtest.h>
 
-#include "engine/actions.h"
-#include "engine/sprite.h"
+#include "engine/actions/actions.h"
+#include "engine/nodes/sprite.h"
 #include "frame/AppDelegate.h"
 #include "frame/SceneFactory.h"
 #include "frame/SceneFrame.h"

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "ads/Promotion.h"
-#include "engine/files.h"
-#include "engine/log.h"
+#include "engine/services/files.h"
+#include "engine/core/log.h"
 #include "engine/sdl/sdl_image_decoder.h"
-#include "engine/services.h"
-#include "engine/settings_store.h"
+#include "engine/services/services.h"
+#include "engine/services/settings_store.h"
 #include "frame/GameConfig.h"
 #include "frame/SettingsKeys.h"
 #include "support/engine_fixture.h"

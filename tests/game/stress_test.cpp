@@ -9,6 +9,7 @@
 
 #include "frame/SceneChain.h"
 #include "platform/headless_runner.h"
+#include "scenes/GameScenes.h"
 #include "support/test_support.h"
 
 namespace {
@@ -32,7 +33,7 @@ std::string randomScript(uint32_t seed, int steps) {
 
 TEST(StressTest, RandomTouchesInEveryBuiltScene) {
     int scenes = 0;
-    for (const auto& link : sceneChain()) {
+    for (const auto& link : gameSceneChain()) {
         if (!link.create || std::string(link.name) == "Policy") continue;
         ++scenes;
         for (uint32_t seed : {1u, 2u, 3u}) {

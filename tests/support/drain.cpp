@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/task_queue.h"
+#include "engine/core/task_queue.h"
 
 namespace mz::test {
 

@@ -3,8 +3,8 @@
 // game's fixed 1/30 s, for tests of engine behaviour.
 #include <gtest/gtest.h>
 
-#include "engine/director.h"
-#include "engine/scene.h"
+#include "engine/director/director.h"
+#include "engine/nodes/scene.h"
 
 namespace mz::test {
 

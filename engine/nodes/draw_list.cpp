@@ -1,0 +1,51 @@
+#include "engine/nodes/draw_list.h"
+
+namespace mz {
+
+void DrawList::clear() {
+    vertices_.clear();
+    indices_.clear();
+    batches_.clear();
+}
+
+DrawBatch& DrawList::batchFor(const TexturePtr& texture, BlendMode blend) {
+    if (batches_.empty() || batches_.back().texture != texture || batches_.back().blend != blend) {
+        DrawBatch b;
+        b.texture = texture;
+        b.blend = blend;
+        b.firstIndex = static_cast<uint32_t>(indices_.size());
+        batches_.push_back(std::move(b));
+    }
+    return batches_.back();
+}
+
+void DrawList::addQuad(const TexturePtr& texture, BlendMode blend, const Vertex (&corners)[4]) {
+    DrawBatch& batch = batchFor(texture, blend);
+    int base = static_cast<int>(vertices_.size());
+    vertices_.insert(vertices_.end(), corners, corners + 4);
+    const int quad[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+    indices_.insert(indices_.end(), quad, quad + 6);
+    batch.indexCount += 6;
+}
+
+void DrawList::addTriangles(const TexturePtr& texture, BlendMode blend, const Vertex* vertices, size_t vertexCount,
+                            const int* indices, size_t indexCount) {
+    if (indexCount == 0) return;
+    DrawBatch& batch = batchFor(texture, blend);
+    int base = static_cast<int>(vertices_.size());
+    vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
+    for (size_t i = 0; i < indexCount; ++i) indices_.push_back(base + indices[i]);
+    batch.indexCount += static_cast<uint32_t>(indexCount);
+}
+
+void DrawList::append(const DrawList& other) {
+    int base = static_cast<int>(vertices_.size());
+    vertices_.insert(vertices_.end(), other.vertices_.begin(), other.vertices_.end());
+    for (const auto& b : other.batches_) {
+        DrawBatch& mine = batchFor(b.texture, b.blend);
+        for (uint32_t i = 0; i < b.indexCount; ++i) indices_.push_back(base + other.indices_[b.firstIndex + i]);
+        mine.indexCount += b.indexCount;
+    }
+}
+
+} // namespace mz

@@ -1,0 +1,56 @@
+#pragma once
+// What the engine core hands to a renderer each frame: triangles in window
+// pixels (origin top left, y down), grouped into batches that share a texture
+// and a blend mode. The core never touches a graphics API.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/nodes/texture.h"
+
+namespace mz {
+
+enum class BlendMode : uint8_t {
+    Normal,    // src * srcAlpha + dst * (1 - srcAlpha), straight alpha
+    Additive,  // src * srcAlpha + dst
+};
+
+// Laid out like the renderer's vertex so it can be handed over without a copy.
+struct Vertex {
+    float x = 0, y = 0;  // window pixels
+    Color4B color;       // tint and opacity, multiplied with the texture
+    float u = 0, v = 0;  // 0..1 across the texture
+};
+
+struct DrawBatch {
+    TexturePtr texture;  // null draws the colour alone
+    BlendMode blend = BlendMode::Normal;
+    uint32_t firstIndex = 0;
+    uint32_t indexCount = 0;
+};
+
+class DrawList {
+public:
+    void clear();
+    // Two triangles: corners in order bottom-left, bottom-right, top-right, top-left.
+    void addQuad(const TexturePtr& texture, BlendMode blend, const Vertex (&corners)[4]);
+    // Arbitrary triangles; `indices` index into `vertices`.
+    void addTriangles(const TexturePtr& texture, BlendMode blend, const Vertex* vertices, size_t vertexCount,
+                      const int* indices, size_t indexCount);
+    // Moves everything from `other` to the end of this list.
+    void append(const DrawList& other);
+
+    const std::vector<Vertex>& vertices() const { return vertices_; }
+    std::vector<Vertex>& mutableVertices() { return vertices_; }
+    const std::vector<int>& indices() const { return indices_; }
+    const std::vector<DrawBatch>& batches() const { return batches_; }
+    bool empty() const { return batches_.empty(); }
+
+private:
+    DrawBatch& batchFor(const TexturePtr& texture, BlendMode blend);
+    std::vector<Vertex> vertices_;
+    std::vector<int> indices_;
+    std::vector<DrawBatch> batches_;
+};
+
+} // namespace mz

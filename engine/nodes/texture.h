@@ -1,0 +1,44 @@
+#pragma once
+// A picture in memory: straight-alpha RGBA8, top row first. Renderers upload
+// it lazily and keep their copy keyed by id() and version().
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace mz {
+
+class Texture {
+public:
+    // Takes width*height*4 bytes. A size of zero gives an empty texture.
+    Texture(int width, int height, std::vector<uint8_t> rgba, std::string sourcePath = {});
+
+    // Visible stand-in for a missing or broken picture: a 64 x 64 magenta and
+    // white checker board, one shared instance.
+    static std::shared_ptr<Texture> placeholder();
+
+    uint32_t id() const { return id_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+    Size size() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
+    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    const std::string& sourcePath() const { return sourcePath_; }
+    bool isPlaceholder() const { return placeholder_; }
+    // Bumped whenever the pixels change, so renderers re-upload.
+    uint32_t version() const { return version_; }
+    void replacePixels(int width, int height, std::vector<uint8_t> rgba);
+
+private:
+    uint32_t id_;
+    int width_ = 0, height_ = 0;
+    std::vector<uint8_t> pixels_;
+    std::string sourcePath_;
+    bool placeholder_ = false;
+    uint32_t version_ = 1;
+};
+
+using TexturePtr = std::shared_ptr<Texture>;
+
+} // namespace mz

@@ -1,0 +1,214 @@
+#include "engine/services/settings_sqlite.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/services/files.h"
+#include "engine/core/log.h"
+
+namespace mz {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Fixed statements only: keys and values always travel as bound parameters.
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS settings ("
+    "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID";
+constexpr const char* kSelectAll = "SELECT key, type, value FROM settings";
+constexpr const char* kUpsert = "INSERT OR REPLACE INTO settings (key, type, value) VALUES (?1, ?2, ?3)";
+
+// Waiting this long for another process's lock beats losing the store, in ms.
+constexpr int kBusyTimeoutMs = 2000;
+
+// A file we cannot use as our store, as opposed to one we cannot reach at all
+// (no permission, disk error, locked): only the former is moved aside.
+bool isDamage(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_ERROR;
+}
+
+std::string columnText(sqlite3_stmt* st, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+    const int bytes = sqlite3_column_bytes(st, column);
+    return text ? std::string(text, static_cast<size_t>(bytes)) : std::string();
+}
+
+// Runs a statement that needs no parameters; `firstText` gets the first
+// column of its first row, if asked for.
+int runFixed(sqlite3* db, const char* sql, std::string* firstText = nullptr) {
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    bool first = true;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        if (first && firstText) *firstText = columnText(st, 0);
+        first = false;
+    }
+    sqlite3_finalize(st);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+std::optional<SettingValue> decode(sqlite3_stmt* st) {
+    const std::string type = columnText(st, 1);
+    const int storage = sqlite3_column_type(st, 2);
+    if (type == "string" && storage == SQLITE_TEXT) return SettingValue(columnText(st, 2));
+    if (storage != SQLITE_INTEGER) return std::nullopt;
+    const sqlite3_int64 n = sqlite3_column_int64(st, 2);
+    if (type == "bool" && (n == 0 || n == 1)) return SettingValue(n == 1);
+    if (type == "int" && n >= INT_MIN && n <= INT_MAX) return SettingValue(static_cast<int>(n));
+    return std::nullopt;
+}
+
+std::string withSlash(std::string dir) {
+    if (dir.empty()) return "./";
+    if (dir.back() != '/') dir += '/';
+    return dir;
+}
+
+} // namespace
+
+SqliteSettingsStore::SqliteSettingsStore(const std::string& directory, const std::string& fileName)
+    : path_(withSlash(directory) + fileName) {
+    std::error_code ec;
+    fs::create_directories(fs::path(path_).parent_path(), ec); // a failure shows up as the open's
+
+    std::string error;
+    OpenResult result = openDatabase(error);
+    if (result == OpenResult::Damaged) {
+        closeDatabase();
+        std::string movedTo;
+        if (moveAside(movedTo)) {
+            log("settings: %s was damaged (%s); moved it aside to %s and started a fresh store", path_.c_str(),
+                error.c_str(), movedTo.c_str());
+            result = openDatabase(error);
+        } else {
+            log("settings: %s is damaged (%s) and could not be moved aside", path_.c_str(), error.c_str());
+            result = OpenResult::Failed;
+        }
+    }
+    if (result != OpenResult::Ok) {
+        closeDatabase();
+        log("settings: cannot open %s (%s); keeping settings in memory for this run", path_.c_str(),
+            error.c_str());
+    }
+}
+
+std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::inWritableDir(const FileUtils& files,
+                                                                        const std::string& fileName) {
+    if (!files.writablePathFor(fileName)) { // logs the refusal
+        log("settings: keeping settings in memory for this run");
+        return std::unique_ptr<SqliteSettingsStore>(new SqliteSettingsStore(MemoryOnly{}));
+    }
+    return std::make_unique<SqliteSettingsStore>(files.getWritablePath(), fileName);
+}
+
+SqliteSettingsStore::~SqliteSettingsStore() { closeDatabase(); }
+
+SqliteSettingsStore::OpenResult SqliteSettingsStore::openDatabase(std::string& error) {
+    values_.clear();
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const auto fail = [&](int code) {
+        error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+        values_.clear();
+        return isDamage(code) ? OpenResult::Damaged : OpenResult::Failed;
+    };
+    if (rc != SQLITE_OK) {
+        // Nothing was read yet, so no verdict on the file itself.
+        error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        return OpenResult::Failed;
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+
+    // The first read of the file: a file that is no database fails here.
+    std::string mode;
+    if ((rc = runFixed(db_, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return fail(rc);
+    if (mode != "wal") logOnce("settings: the WAL journal is not available for " + path_ + "; using " + mode);
+    // Full sync: a write is on the disk when it returns.
+    if ((rc = runFixed(db_, "PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc);
+
+    std::string check;
+    if ((rc = runFixed(db_, "PRAGMA quick_check", &check)) != SQLITE_OK) return fail(rc);
+    if (check != "ok") {
+        error = "integrity check: " + check;
+        return OpenResult::Damaged;
+    }
+    if ((rc = runFixed(db_, kCreateTable)) != SQLITE_OK) return fail(rc);
+
+    sqlite3_stmt* select = nullptr;
+    if ((rc = sqlite3_prepare_v2(db_, kSelectAll, -1, &select, nullptr)) != SQLITE_OK) return fail(rc);
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+        std::string key = columnText(select, 0);
+        if (std::optional<SettingValue> value = decode(select))
+            values_.emplace(std::move(key), std::move(*value));
+        else
+            logOnce("settings: ignoring the unreadable entry \"" + key + "\" in " + path_);
+    }
+    sqlite3_finalize(select);
+    if (rc != SQLITE_DONE) return fail(rc);
+
+    if ((rc = sqlite3_prepare_v3(db_, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr)) != SQLITE_OK)
+        return fail(rc);
+    return OpenResult::Ok;
+}
+
+void SqliteSettingsStore::closeDatabase() {
+    sqlite3_finalize(upsert_);
+    upsert_ = nullptr;
+    sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+bool SqliteSettingsStore::moveAside(std::string& movedTo) {
+    for (int n = 1; n <= 1000; ++n) {
+        const std::string target = path_ + ".damaged-" + std::to_string(n);
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(target, ec))) continue;
+        fs::rename(path_, target, ec);
+        if (ec) return false;
+        // A journal left beside the damaged file belongs to it, not to the
+        // fresh store, which would otherwise replay it.
+        fs::rename(path_ + "-wal", target + "-wal", ec);
+        fs::remove(path_ + "-shm", ec);
+        movedTo = target;
+        return true;
+    }
+    return false;
+}
+
+std::optional<SettingValue> SqliteSettingsStore::get(const std::string& key) const {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+}
+
+void SqliteSettingsStore::write(const std::string& key, const SettingValue& value) {
+    values_[key] = value;
+    if (!db_) return;
+
+    sqlite3_reset(upsert_);
+    sqlite3_clear_bindings(upsert_);
+    int rc = sqlite3_bind_text64(upsert_, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_text(upsert_, 2, settingTypeName(value), -1, SQLITE_STATIC);
+    if (rc == SQLITE_OK) {
+        if (const auto* s = std::get_if<std::string>(&value))
+            rc = sqlite3_bind_text64(upsert_, 3, s->data(), s->size(), SQLITE_STATIC, SQLITE_UTF8);
+        else if (const auto* b = std::get_if<bool>(&value))
+            rc = sqlite3_bind_int(upsert_, 3, *b ? 1 : 0);
+        else
+            rc = sqlite3_bind_int(upsert_, 3, std::get<int>(value));
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_step(upsert_);
+    if (rc != SQLITE_DONE)
+        log("settings: could not store \"%s\" in %s (%s); it holds for this run only", key.c_str(),
+            path_.c_str(), sqlite3_errmsg(db_));
+    // Releases the bound buffers and the statement's read lock.
+    sqlite3_reset(upsert_);
+    sqlite3_clear_bindings(upsert_);
+}
+
+} // namespace mz

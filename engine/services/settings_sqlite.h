@@ -1,0 +1,63 @@
+#pragma once
+// The settings store in one SQLite database file: one table of typed keys,
+// each write committed before it returns (WAL journal, full sync).
+//
+// Opening never fails the game. A damaged file, or one that is no database,
+// is moved aside as "<file>.damaged-<n>" (n counting from 1) with a log line,
+// and a fresh store starts in its place. If no database can be opened at all,
+// the store keeps its values in memory for this run, with a log line.
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/services/settings_store.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace mz {
+
+class FileUtils;
+
+class SqliteSettingsStore final : public SettingsStore {
+public:
+    static constexpr const char* kDefaultFileName = "settings.sqlite";
+
+    // Opens or creates `directory`/`fileName`, creating the directory if needed.
+    explicit SqliteSettingsStore(const std::string& directory, const std::string& fileName = kDefaultFileName);
+    // The same inside the writable directory of `files`; a `fileName` that
+    // writablePathFor refuses gives an in-memory store.
+    static std::unique_ptr<SqliteSettingsStore> inWritableDir(const FileUtils& files,
+                                                              const std::string& fileName = kDefaultFileName);
+    ~SqliteSettingsStore() override;
+    SqliteSettingsStore(const SqliteSettingsStore&) = delete;
+    SqliteSettingsStore& operator=(const SqliteSettingsStore&) = delete;
+
+    std::optional<SettingValue> get(const std::string& key) const override;
+
+    // The database file; empty when the store never had one.
+    const std::string& path() const { return path_; }
+    // False when the values live only in memory (no database could be opened).
+    bool persistent() const { return db_ != nullptr; }
+
+protected:
+    void write(const std::string& key, const SettingValue& value) override;
+
+private:
+    struct MemoryOnly {};
+    explicit SqliteSettingsStore(MemoryOnly) {}
+
+    enum class OpenResult { Ok, Damaged, Failed };
+    OpenResult openDatabase(std::string& error);
+    void closeDatabase();
+    [[nodiscard]] bool moveAside(std::string& movedTo);
+
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    // Every value, loaded at open and kept in step with each write, so reads
+    // need no query and a write that fails to persist still holds this run.
+    std::map<std::string, SettingValue> values_;
+};
+
+} // namespace mz

@@ -1,0 +1,29 @@
+#include "scenes/GameScenes.h"
+
+#include <array>
+
+#include "frame/SceneChain.h"
+#include "scenes/GamePlayScenePizzaMaking.h"
+#include "scenes/Policy.h"
+
+namespace {
+// Scenes whose class is not built yet have no factory.
+constexpr std::array kChain = {
+    // name                          factory               back                         next                          home        fade
+    SceneLink{"Policy",                   &Policy::createScene, nullptr,                    "Splash",                      nullptr,    0.5f},
+    SceneLink{"Splash",                   nullptr,              nullptr,                    "MainMenu",                    nullptr,    0.5f},
+    SceneLink{"MainMenu",                 nullptr,              nullptr,                    "GamePlaySceneAnnoucement",    nullptr,    0.5f},
+    SceneLink{"GamePlaySceneAnnoucement", nullptr,              "MainMenu",                 "GamePlayScenePizzaMaking",    nullptr,    0.5f},
+    SceneLink{"GamePlayScenePizzaMaking", &GamePlayScenePizzaMaking::createScene, "GamePlaySceneAnnoucement", "GamePlaySceneSaladMaking",    nullptr,    0.5f},
+    SceneLink{"GamePlaySceneSaladMaking", nullptr,              "GamePlayScenePizzaMaking", "GamePlaySceneNutsMaking",     nullptr,    0.5f},
+    SceneLink{"GamePlaySceneNutsMaking",  nullptr,              "GamePlaySceneSaladMaking", "GamePlaySceneRollMaking",     nullptr,    0.5f},
+    SceneLink{"GamePlaySceneRollMaking",  nullptr,              "GamePlaySceneNutsMaking",  "GamePlaySceneRollMaking1",    nullptr,    0.5f},
+    SceneLink{"GamePlaySceneRollMaking1", nullptr,              "GamePlaySceneRollMaking",  "GamePlaySceneDressing",       nullptr,    0.5f},
+    SceneLink{"GamePlaySceneDressing",    nullptr,              "GamePlaySceneRollMaking1", "GamePlaySceneSnapShot",       "MainMenu", 0.8f},
+    SceneLink{"GamePlaySceneSnapShot",    nullptr,              nullptr,                    nullptr,                       "MainMenu", 0.5f},
+};
+} // namespace
+
+std::span<const SceneLink> gameSceneChain() { return kChain; }
+
+void installGameScenes() { setSceneChain(kChain); }
