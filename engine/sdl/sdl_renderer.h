@@ -30,6 +30,11 @@ public:
     std::optional<DecodedImage> readPixels();
     SDL_Renderer* raw() const { return renderer_; }
     size_t uploadedTextureCount() const { return textures_.size(); }
+    // Most triangles that cutting large ones may add in one frame; beyond
+    // it (thousands of screen-sized sprites) the rest are drawn uncut.
+    static constexpr size_t kMaxSplitTrianglesPerFrame = 100000;
+    // Triangles the last render() added by cutting.
+    size_t splitTriangles() const { return splitTriangles_; }
 
 private:
     struct Uploaded {
@@ -41,7 +46,9 @@ private:
     void sweep();
     // The software renderer maps textures wrongly across very large
     // triangles (a background's half shows shifted); such triangles are cut
-    // into smaller ones before drawing. Returns false when none needed it.
+    // into smaller ones before drawing, up to 4^6 pieces each, those off the
+    // target not at all, and no more than the frame's cap. Returns false
+    // when none needed it.
     bool splitLargeTriangles(const DrawList& list, const DrawBatch& batch);
 
     SDL_Renderer* renderer_;
@@ -51,6 +58,8 @@ private:
     bool software_ = false;
     std::vector<Vertex> splitVertices_;
     std::vector<int> splitIndices_;
+    size_t splitTriangles_ = 0;
+    int targetWidth_ = 0, targetHeight_ = 0;
 };
 
 } // namespace mz
