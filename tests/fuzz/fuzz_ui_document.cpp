@@ -13,5 +13,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)quiet;
     auto ui = mz::UiDocument::loadFromString(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz");
-    return ui.root ? 0 : 1;
+    return 0;
 }
