@@ -185,6 +185,20 @@ TEST_F(ExitPanelTest, ClosingThePanelLeavesTheLoadingScreensMenuDisabled) {
     EXPECT_TRUE(frame->getNavMenu()->isEnabled());
 }
 
+// A store written by a build that took any number from the server.
+TEST_F(ExitPanelTest, StoredLoadingSecondsBeyondAMinuteCannotFreezeTheLoadingScreen) {
+    mz::settings().setBool(keys::downloadExitImageComplete, false);
+    mz::settings().setInt(keys::load, 2147483647);
+    mz::settings().setInt(keys::show, 2147483647);
+    PanelScene* frame = nullptr;
+    start(0, &frame);
+    runFor(59.0f);
+    EXPECT_NE(frame->getLoadingScreen(), nullptr);
+    runFor(3.0f);
+    EXPECT_EQ(frame->getLoadingScreen(), nullptr);
+    EXPECT_TRUE(frame->getNavMenu()->isEnabled());
+}
+
 TEST_F(ExitPanelTest, StoreIdsFromTheNetworkMustBePlainPackageNames) {
     for (const char* bad : {"", "a b", "com.x;rm -rf", "../../x", "x?y=1", "http://evil"}) EXPECT_FALSE(isPlainPackageName(bad)) << bad;
     for (const char* good : {"com.example.alpha", "A_b.9"}) EXPECT_TRUE(isPlainPackageName(good)) << good;
