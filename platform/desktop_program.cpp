@@ -8,8 +8,8 @@
 #include "engine/services/screen_capture.h"
 #include "engine/sdl/sdl_window.h"
 #include "engine/services/services.h"
-#include "ads/Promotion.h"
 #include "frame/AppDelegate.h"
+#include "frame/GameReset.h"
 #include "platform/desktop_host.h"
 
 int runDesktop(const GameOptions& options) {
@@ -17,6 +17,7 @@ int runDesktop(const GameOptions& options) {
     std::string error;
     if (!installGameServices(options, [&director] { return director.getTotalTime(); }, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
+        resetGame();
         return 2;
     }
     AppDelegate& app = marzipanvilleStart();
@@ -24,11 +25,13 @@ int runDesktop(const GameOptions& options) {
 
     mz::SdlWindowBackend window;
     mz::WindowOptions w;
+    w.title = kGameTitle;
     w.width = options.width;
     w.height = options.height;
     w.fullscreen = options.fullscreen;
     if (!window.open(w)) {
         std::fprintf(stderr, "marzipanville: cannot open a window (is there a display?)\n");
+        resetGame();
         return 1;
     }
     window.setBackgroundHandler([&app](bool background) {
@@ -38,13 +41,13 @@ int runDesktop(const GameOptions& options) {
     mz::setFrameGrabber([&window](mz::Backend::CaptureCallback cb) { window.captureNextFrame(std::move(cb)); });
     DesktopHost host;
     host.install();
-    if (!app.applicationDidFinishLaunching()) return 1;
+    if (!app.applicationDidFinishLaunching()) {
+        host.uninstall();
+        resetGame();
+        return 1;
+    }
     int code = mz::runLoop(director, window);
     host.uninstall();
-    mz::setFrameGrabber(nullptr);
-    // The promotion's client and downloader post to the director's queue.
-    Promotion::destroyInstance();
-    mz::Director::destroyInstance();
-    mz::resetServices();
+    resetGame();
     return code;
 }

@@ -9,6 +9,7 @@
 
 #include "engine/services/audio.h"
 #include "engine/services/files.h"
+#include "engine/services/http_client.h"
 #include "engine/headless/recording_audio.h"
 #include "engine/core/log.h"
 #include "engine/services/open_url.h"
@@ -103,7 +104,7 @@ bool installGameServices(const GameOptions& options, std::function<double()> gam
         error = "marzipanville: no asset tree at '" + assets + "'";
         return false;
     }
-    auto files = std::make_shared<mz::FileUtils>(assets, "", "Marzipanville");
+    auto files = std::make_shared<mz::FileUtils>(assets, "", kGameTitle);
     std::string data = options.dataDir;
     if (data.empty() && options.headless) {
         // A replay starts from an empty store unless told otherwise.
@@ -132,6 +133,7 @@ bool installGameServices(const GameOptions& options, std::function<double()> gam
         s.urlOpener = std::make_shared<mz::DesktopUrlOpener>();
     }
     mz::installServices(std::move(s));
+    mz::setUserAgent(kGameTitle);
     mz::Director::instance().textureCache().setResolver(resolve);
 
     GameConfig& config = gameConfig();

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+// The game's name where the desktop shows it (window title) and where the
+// network sees it (user agent).
+inline constexpr const char* kGameTitle = "Marzipanville";
+
 struct GameOptions {
     bool headless = false;
     std::string assetsDir;   // default: "assets" beside the program's source tree or the working dir
