@@ -7,14 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "ads/Promotion.h"
 #include "ads/loadBanner.h"
 #include "bridge/NDKHelper.h"
 #include "engine/director/director.h"
 #include "engine/nodes/scene.h"
 #include "engine/services/services.h"
 #include "frame/AppDelegate.h"
-#include "frame/GameConfig.h"
+#include "frame/GameReset.h"
 #include "platform/android_entry.h"
 #include "platform/game_setup.h"
 
@@ -51,11 +50,6 @@ extern "C" JNIEXPORT void JNICALL Java_com_quillomatic_Marzipanville_JniBoundary
 }
 
 extern "C" JNIEXPORT void JNICALL Java_com_quillomatic_Marzipanville_JniBoundaryTest_stopGame(JNIEnv*, jclass) {
-    NDKHelper::setHostSender(nullptr);
-    Promotion::destroyInstance();
-    mz::Director::destroyInstance();
-    mz::resetServices();
+    resetGame();
     removeTemporaryDataDir();
-    NDKHelper::selectorList.clear();
-    gameConfig() = GameConfig{};
 }

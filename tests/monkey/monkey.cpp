@@ -10,7 +10,6 @@
 #include <sstream>
 #include <vector>
 
-#include "ads/Promotion.h"
 #include "ads/exitMenu.h"
 #include "bridge/NDKHelper.h"
 #include "engine/core/log.h"
@@ -20,7 +19,7 @@
 #include "engine/nodes/scene.h"
 #include "engine/services/services.h"
 #include "frame/AppDelegate.h"
-#include "frame/GameConfig.h"
+#include "frame/GameReset.h"
 #include "frame/SceneChain.h"
 #include "platform/game_setup.h"
 #include "platform/scene_inspector.h"
@@ -272,13 +271,8 @@ MonkeyResult runMonkey(const MonkeyOptions& options) {
     } else {
         result = Monkey(options).run();
     }
-    NDKHelper::setHostSender(nullptr);
     mz::setLogSink(nullptr);
-    Promotion::destroyInstance();
-    mz::Director::destroyInstance();
-    mz::resetServices();
+    resetGame();
     removeTemporaryDataDir();
-    NDKHelper::selectorList.clear();
-    gameConfig() = GameConfig{};
     return result;
 }
