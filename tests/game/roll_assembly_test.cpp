@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <map>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -700,6 +701,58 @@ TEST_F(RollAssemblyTest, StoveOffWithEffectsOffStopsNothing) {
     EXPECT_FALSE(node("stoveFlame")->isVisible());
     dragOnto("friedRolls[0]", kPlateSpot);
     EXPECT_EQ(node("friedRolls[0]")->getPosition(), Vec2(129, 114));
+}
+
+// Three fingers touching, dragging and lifting at random, from each stage on,
+// half of the touches on the kitchen's own objects: nothing crashes, no roll
+// leaves the screen, and no stirring or pouring loop outlives its sequence.
+TEST_F(RollAssemblyTest, RandomFingersFromEveryStageBreakNothing) {
+    const char* targets[] = {"mixPlate", "spoon", "mixBowl", "rollTray", "oilBottle", "stove", "fryPlate",
+                             "rawRolls[0]", "rawRolls[1]", "rawRolls[2]", "rawRolls[3]",
+                             "friedRolls[0]", "friedRolls[1]", "friedRolls[2]", "friedRolls[3]"};
+    for (const char* from : {"M1", "F1.0", "B2.0", "B3", "B5.0"}) {
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            SCOPED_TRACE(std::string(from) + " seed " + std::to_string(seed));
+            enterKitchen();
+            playUpTo(from);
+            std::mt19937 rng(seed);
+            std::uniform_real_distribution<float> x(0, 960), y(0, 640);
+            bool down[4] = {};
+            for (int i = 0; i < 400; ++i) {
+                const int id = 1 + static_cast<int>(rng() % 3);
+                Vec2 p{x(rng), y(rng)};
+                if (rng() % 2) {
+                    mz::Node* n = node(targets[rng() % std::size(targets)]);
+                    if (n && n->getParent()) p = centreOf(n);
+                }
+                if (!down[id]) {
+                    director().queueInput(TouchEvent{TouchPhase::Began, id, p});
+                    down[id] = true;
+                } else if (rng() % 4) {
+                    director().queueInput(TouchEvent{TouchPhase::Moved, id, p});
+                } else {
+                    director().queueInput(TouchEvent{rng() % 2 ? TouchPhase::Ended : TouchPhase::Cancelled, id, p});
+                    down[id] = false;
+                }
+                frames(static_cast<int>(rng() % 4));
+            }
+            for (int id = 1; id <= 3; ++id)
+                if (down[id]) director().queueInput(TouchEvent{TouchPhase::Ended, id, {0, 0}});
+            runFor(8.0f);
+            ASSERT_NE(kitchen(), nullptr);
+            for (int i = 0; i < 4; ++i) {
+                for (const char* kind : {"rawRolls[", "friedRolls["}) {
+                    const Vec2 at = node(kind + std::to_string(i) + "]")->getPosition();
+                    EXPECT_TRUE(at.x >= 0 && at.x <= 960 && at.y >= 0 && at.y <= 640) << kind << i << " at " << at.x << ", " << at.y;
+                }
+            }
+            for (const auto& call : audio->calls()) {
+                if (call.event.kind == mz::AudioEvent::Kind::Effect && call.event.path != kFryLoop) {
+                    EXPECT_FALSE(audio->isEffectPlaying(call.event.id) && call.event.loop) << call.event.path;
+                }
+            }
+        }
+    }
 }
 
 // --- leaving ---------------------------------------------------------------------------
