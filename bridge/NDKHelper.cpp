@@ -261,3 +261,9 @@ void SendMessageWithParams(const std::string& methodName, const mz::Value* metho
 void SendMessageWithParams(const std::string& methodName, const mz::Value& methodParams) {
     SendMessageWithParams(methodName, &methodParams);
 }
+
+void NDKHelper::reset() {
+    selectorList.clear();
+    setHostSender(nullptr);
+    setTraceObserver(nullptr);
+}

@@ -151,6 +151,7 @@ void Director::mainLoop(float dt) {
         buildDrawList();
         return;
     }
+    tasks_.beginFrame();
     for (const auto& ev : events) {
         if (inputFilter_ && inputFilter_(ev)) continue;
         if (const auto* t = std::get_if<TouchEvent>(&ev)) {

@@ -19,6 +19,7 @@
 #include "engine/services/services.h"
 #include "engine/services/settings_store.h"
 #include "engine/director/view.h"
+#include "frame/GameReset.h"
 #include "support/engine_fixture.h"
 
 namespace mz {
@@ -86,13 +87,7 @@ protected:
         NDKHelper::setHostSender([this](const std::string& text) { sent.push_back(text); });
     }
 
-    void TearDown() override {
-        NDKHelper::selectorList.clear();
-        NDKHelper::setHostSender(nullptr);
-        NDKHelper::setTraceObserver(nullptr);
-        EngineFixture::TearDown();
-        mz::resetServices();
-    }
+    void TearDown() override { resetGame(); }
 
     void setWindowHeight(float pixels) {
         auto view = std::make_unique<mz::GLView>("test", mz::Size{pixels * 1.5f, pixels});

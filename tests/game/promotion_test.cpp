@@ -20,6 +20,7 @@
 #include "engine/services/services.h"
 #include "engine/services/settings_store.h"
 #include "frame/GameConfig.h"
+#include "frame/GameReset.h"
 #include "frame/SettingsKeys.h"
 #include "support/engine_fixture.h"
 #include "support/loopback_http_server.h"
@@ -171,13 +172,7 @@ protected:
         gameConfig().promoServer = server.url("");
     }
 
-    void TearDown() override {
-        // The client and downloader post to the director's queue: they go first.
-        Promotion::resetForTests();
-        EngineFixture::TearDown();
-        mz::resetServices();
-        gameConfig() = GameConfig{};
-    }
+    void TearDown() override { resetGame(); }
 
     // Runs frames until `done` holds, or fails after `seconds` of wall time.
     [[nodiscard]] bool runUntil(const std::function<bool()>& done, double seconds = 20.0) {
