@@ -188,7 +188,14 @@ void exitMenu::closeStepsOneTwo() {
 void exitMenu::closeStepsThreeToFive() {
     runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([this] { enableSceneTouch(); })));
     panelTimeline->play("exitOut", false);
-    if (sceneMenu) sceneMenu->setEnabled(true);
+    giveMenuBack();
+}
+
+void exitMenu::giveMenuBack() {
+    if (!sceneMenu) return;
+    // A loading screen still up keeps the menu off; it enables it when it ends.
+    if (auto* frame = dynamic_cast<loadAd*>(ownerScene); frame && frame->getLoadingScreen()) return;
+    sceneMenu->setEnabled(true);
 }
 
 void exitMenu::openStore(const std::string& id) {
@@ -233,7 +240,7 @@ bool exitMenu::onTouchBegan(Touch* touch) {
                                    }),
                                    DelayTime::create(0.5f), CallFunc::create([this] { enableSceneTouch(); })));
         panelTimeline->play("exitOut", false);
-        if (sceneMenu) sceneMenu->setEnabled(true);
+        giveMenuBack();
     }
     if (inside(yesButton)) {
         Director::instance().end(0);

@@ -46,6 +46,7 @@ private:
     void showPanel();
     void closeStepsOneTwo();
     void closeStepsThreeToFive();
+    void giveMenuBack();
     void openStore(const std::string& id);
 
     mz::Menu* sceneMenu = nullptr;

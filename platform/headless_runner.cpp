@@ -323,12 +323,16 @@ int runHeadless(const GameOptions& options) {
 
     // The same logs every run, even a second one in one process.
     mz::resetLogOnce();
+    // Connected before the services start, so what opening the settings
+    // store says (a damaged or locked file) is in the trace too.
+    const bool traceIsFile = !options.trace.empty() && options.trace != "-";
+    mz::setLogSink([&trace](std::string_view line) { trace->log(line); }, traceIsFile);
     mz::Director& director = mz::Director::instance();
     if (!installGameServices(options, [&director] { return director.getTotalTime(); }, error)) {
+        mz::setLogSink(nullptr);
         resetGame();
         return stop(2, error);
     }
-    const bool traceIsFile = !options.trace.empty() && options.trace != "-";
     wireObservers(*trace, traceIsFile);
 
     Outcome outcome;

@@ -157,7 +157,7 @@ void Director::mainLoop(float dt) {
         if (const auto* t = std::get_if<TouchEvent>(&ev)) {
             dispatcher_.dispatchTouch(*t, getRunningScene());
         } else if (const auto* k = std::get_if<KeyEvent>(&ev)) {
-            dispatcher_.dispatchKey(*k);
+            dispatcher_.dispatchKey(*k, getRunningScene());
         }
     }
     scheduler_.update(dt);

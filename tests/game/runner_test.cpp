@@ -292,6 +292,15 @@ TEST_F(RunnerTest, PolicyLaunchSettingsComeInOrder) {
     EXPECT_TRUE(json_is_true(json_object_get(r.setting("soundState"), "value")));
 }
 
+TEST_F(RunnerTest, WhatOpeningTheStoreSaysIsInTheTrace) {
+    fs::create_directories(data());
+    std::ofstream(fs::path(data()) / "settings.sqlite").close();  // empty: damaged
+    Played r = run("wait 0.05\n");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.logged("was damaged (the file is empty); moved it aside"));
+    EXPECT_TRUE(fs::exists(fs::path(data()) / "settings.sqlite.damaged-1"));
+}
+
 // What the game receives: the director's input filter sees every event of
 // the frame it is dispatched in. The runner plays on the director it finds.
 TEST_F(RunnerTest, ScriptedInputReachesTheGameFrameByFrame) {
