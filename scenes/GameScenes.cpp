@@ -3,6 +3,7 @@
 #include <array>
 
 #include "frame/SceneChain.h"
+#include "scenes/GamePlaySceneNutsMaking.h"
 #include "scenes/GamePlayScenePizzaMaking.h"
 #include "scenes/Policy.h"
 
@@ -16,7 +17,7 @@ constexpr std::array kChain = {
     SceneLink{"GamePlaySceneAnnoucement", nullptr,              "MainMenu",                 "GamePlayScenePizzaMaking",    nullptr,    0.5f},
     SceneLink{"GamePlayScenePizzaMaking", &GamePlayScenePizzaMaking::createScene, "GamePlaySceneAnnoucement", "GamePlaySceneSaladMaking",    nullptr,    0.5f},
     SceneLink{"GamePlaySceneSaladMaking", nullptr,              "GamePlayScenePizzaMaking", "GamePlaySceneNutsMaking",     nullptr,    0.5f},
-    SceneLink{"GamePlaySceneNutsMaking",  nullptr,              "GamePlaySceneSaladMaking", "GamePlaySceneRollMaking",     nullptr,    0.5f},
+    SceneLink{"GamePlaySceneNutsMaking",  &GamePlaySceneNutsMaking::createScene, "GamePlaySceneSaladMaking", "GamePlaySceneRollMaking",     nullptr,    0.5f},
     SceneLink{"GamePlaySceneRollMaking",  nullptr,              "GamePlaySceneNutsMaking",  "GamePlaySceneRollMaking1",    nullptr,    0.5f},
     SceneLink{"GamePlaySceneRollMaking1", nullptr,              "GamePlaySceneRollMaking",  "GamePlaySceneDressing",       nullptr,    0.5f},
     SceneLink{"GamePlaySceneDressing",    nullptr,              "GamePlaySceneRollMaking1", "GamePlaySceneSnapShot",       "MainMenu", 0.8f},
