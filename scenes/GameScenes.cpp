@@ -5,6 +5,7 @@
 #include "frame/SceneChain.h"
 #include "scenes/GamePlaySceneNutsMaking.h"
 #include "scenes/GamePlayScenePizzaMaking.h"
+#include "scenes/GamePlaySceneRollMaking.h"
 #include "scenes/Policy.h"
 
 namespace {
@@ -18,7 +19,7 @@ constexpr std::array kChain = {
     SceneLink{"GamePlayScenePizzaMaking", &GamePlayScenePizzaMaking::createScene, "GamePlaySceneAnnoucement", "GamePlaySceneSaladMaking",    nullptr,    0.5f},
     SceneLink{"GamePlaySceneSaladMaking", nullptr,              "GamePlayScenePizzaMaking", "GamePlaySceneNutsMaking",     nullptr,    0.5f},
     SceneLink{"GamePlaySceneNutsMaking",  &GamePlaySceneNutsMaking::createScene, "GamePlaySceneSaladMaking", "GamePlaySceneRollMaking",     nullptr,    0.5f},
-    SceneLink{"GamePlaySceneRollMaking",  nullptr,              "GamePlaySceneNutsMaking",  "GamePlaySceneRollMaking1",    nullptr,    0.5f},
+    SceneLink{"GamePlaySceneRollMaking",  &GamePlaySceneRollMaking::createScene, "GamePlaySceneNutsMaking",  "GamePlaySceneRollMaking1",    nullptr,    0.5f},
     SceneLink{"GamePlaySceneRollMaking1", nullptr,              "GamePlaySceneRollMaking",  "GamePlaySceneDressing",       nullptr,    0.5f},
     SceneLink{"GamePlaySceneDressing",    nullptr,              "GamePlaySceneRollMaking1", "GamePlaySceneSnapShot",       "MainMenu", 0.8f},
     SceneLink{"GamePlaySceneSnapShot",    nullptr,              nullptr,                    nullptr,                       "MainMenu", 0.5f},
