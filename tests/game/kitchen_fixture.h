@@ -64,9 +64,10 @@ std::unique_ptr<mz::Scene> stubScene() {
 }
 
 class KitchenFixture : public game_test::GameFixture {
-protected:
+public:
     using Factory = std::unique_ptr<mz::Scene> (*)();
 
+protected:
     void SetUp() override {
         GameFixture::SetUp();
         gameConfig().promoServer.clear();
