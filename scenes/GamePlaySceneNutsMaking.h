@@ -32,10 +32,6 @@ public:
     // Speaks the stage 8 instruction and enables the switch half a second later.
     void onEnterTransitionDidFinish() override;
 
-    // The loops of the oil and of the frying, 0 while they do not play.
-    unsigned getOilLoopId() const { return oilLoopId; }
-    unsigned getFryLoopId() const { return fryLoopId; }
-
 protected:
     bool onTouchBegan(mz::Touch* touch) override;
     void onTouchMoved(mz::Touch* touch) override;
@@ -117,6 +113,7 @@ private:
     uint8_t isFriedNuggetHeld[4] = {};
     uint8_t isNuggetOnPlate[4] = {};
 
+    // The loops of the oil and of the frying, 0 while they do not play.
     unsigned oilLoopId = 0;
     unsigned fryLoopId = 0;
 };

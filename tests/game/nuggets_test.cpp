@@ -572,7 +572,7 @@ TEST_F(NuggetsTest, OneOutputAnimationAtATime) {
 }
 
 // The switch-off stops the machine's loop by its id, so the click just
-// played is heard out; the start line too if it is still speaking.
+// played is heard out.
 TEST_F(NuggetsTest, TheSwitchOffClickIsHeard) {
     playUpTo("K3");
     const unsigned loop = kitchen()->getMachineLoopId();
