@@ -24,7 +24,10 @@ std::string messageName(const std::string& envelope) {
 void DesktopHost::install() {
     NDKHelper::setHostSender([this](const std::string& envelope) { receive(envelope); });
     auto& d = mz::Director::instance();
-    d.setOverlayDrawer([this](mz::DrawList& list, const mz::GLView& view) { draw(list, view); });
+    d.setOverlayDrawer([this](mz::DrawList& list, const mz::GLView& view) {
+        update();
+        draw(list, view);
+    });
     d.setInputFilter([this](const mz::InputEvent& e) { return filter(e); });
 }
 
@@ -53,6 +56,12 @@ void DesktopHost::reply(const std::string& name, const std::string& paramsJson) 
 
 void DesktopHost::receive(const std::string& envelope) {
     const std::string name = messageName(envelope);
+    if (name == "savePhoto") {
+        savePhoto();
+        return;
+    }
+    // A phone with no ad to show stays silent: no banner height, no card.
+    if (!ads_) return;
     if (name == "loadAdMobBanner") {
         int pixels = static_cast<int>(mz::Director::instance().getOpenGLView()->getFrameSize().height);
         reply("returnFromBanner", "{\"bundleid\":\"" + std::to_string(bannerHeightFor(pixels)) + "\"}");
@@ -62,9 +71,21 @@ void DesktopHost::receive(const std::string& envelope) {
         bannerShown_ = false;
     } else if (name == "loadAdMobInterstitial") {
         interstitialShown_ = true;
-    } else if (name == "savePhoto") {
-        savePhoto();
+        closePressed_ = false;
+        interstitialSince_ = mz::Director::instance().getTotalTime();
     }
+}
+
+void DesktopHost::closeInterstitial() {
+    interstitialShown_ = false;
+    closePressed_ = false;
+    reply("onCloseReturn", "");
+}
+
+void DesktopHost::update() {
+    if (interstitialShown_ &&
+        mz::Director::instance().getTotalTime() - interstitialSince_ >= kInterstitialSeconds - 1e-9)
+        closeInterstitial();
 }
 
 void DesktopHost::savePhoto() {
@@ -130,10 +151,7 @@ bool DesktopHost::filter(const mz::InputEvent& event) {
     if (!interstitialShown_) return false;
     if (const auto* k = std::get_if<mz::KeyEvent>(&event)) {
         // The back key closes the card, as on a phone.
-        if (k->key == mz::KeyCode::Back && !k->pressed) {
-            interstitialShown_ = false;
-            reply("onCloseReturn", "");
-        }
+        if (k->key == mz::KeyCode::Back && !k->pressed) closeInterstitial();
     } else if (const auto* t = std::get_if<mz::TouchEvent>(&event)) {
         const mz::GLView& view = *mz::Director::instance().getOpenGLView();
         // Back to window pixels (y down) to test the close button.
@@ -142,11 +160,7 @@ bool DesktopHost::filter(const mz::InputEvent& event) {
         mz::Vec2 p{t->location.x * px.width / design.width, px.height - t->location.y * px.height / design.height};
         bool inside = closeButton(view).containsPoint(p);
         if (t->phase == mz::TouchPhase::Began) closePressed_ = inside;
-        if (t->phase == mz::TouchPhase::Ended && closePressed_ && inside) {
-            interstitialShown_ = false;
-            closePressed_ = false;
-            reply("onCloseReturn", "");
-        }
+        if (t->phase == mz::TouchPhase::Ended && closePressed_ && inside) closeInterstitial();
     }
     return true;  // the card covers the game
 }

@@ -1,8 +1,13 @@
 #pragma once
-// The host stand-in of the desktop program: it answers the game's ad
-// messages as a phone's ad layer would, draws a banner band at the top of
-// the window while the banner shows, shows an interstitial card with a close
-// button, and copies saved photos into the user's Pictures folder.
+// The host stand-in of the desktop program. By default it is a phone with no
+// ad to show: the banner request goes unanswered (as when an ad network has
+// nothing to fill it with), no band is drawn and no interstitial shows, so
+// the game runs its own loading screen and goes on by itself. With ads on
+// (--ads) it answers the game's ad messages as a phone's ad layer would:
+// a banner height and a band at the top of the picture while the banner
+// shows, and an interstitial card whose close button works at once and
+// which closes by itself after kInterstitialSeconds. Either way it copies
+// saved photos into the user's Pictures folder.
 #include <string>
 
 #include "engine/nodes/draw_list.h"
@@ -11,6 +16,10 @@
 
 class DesktopHost {
 public:
+    explicit DesktopHost(bool ads = false) : ads_(ads) {}
+    // Game seconds an interstitial stays before it closes by itself.
+    static constexpr double kInterstitialSeconds = 5.0;
+
     // Installs itself as the bridge's host and as the director's overlay and
     // input filter.
     void install();
@@ -24,15 +33,20 @@ public:
     static std::string picturesDir();
 
     void receive(const std::string& envelope);
+    // Once a frame: closes an interstitial that has had its time.
+    void update();
     void draw(mz::DrawList& list, const mz::GLView& view) const;
     bool filter(const mz::InputEvent& event);
 
 private:
     void reply(const std::string& name, const std::string& paramsJson);
     void savePhoto();
+    void closeInterstitial();
     mz::Rect closeButton(const mz::GLView& view) const;
 
     bool bannerShown_ = false;
     bool interstitialShown_ = false;
     bool closePressed_ = false;
+    bool ads_;
+    double interstitialSince_ = 0;  // game seconds
 };

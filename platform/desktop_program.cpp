@@ -1,16 +1,27 @@
 #include "platform/desktop_program.h"
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "engine/director/backend.h"
 #include "engine/director/director.h"
 #include "engine/core/log.h"
+#include "engine/services/audio.h"
+#include "engine/services/files.h"
 #include "engine/services/screen_capture.h"
 #include "engine/sdl/sdl_window.h"
 #include "engine/services/services.h"
 #include "ads/Promotion.h"
 #include "frame/AppDelegate.h"
 #include "platform/desktop_host.h"
+#include "platform/log_file.h"
+
+namespace {
+// The window's icon, from the asset tree: the mother of the title screen,
+// near square, reads at 32 pixels.
+constexpr const char* kWindowIcon = "mainMenu/mommy.png";
+} // namespace
 
 int runDesktop(const GameOptions& options) {
     auto& director = mz::Director::instance();
@@ -19,6 +30,12 @@ int runDesktop(const GameOptions& options) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
+    // Every log line goes to the data directory's log; the terminal sees
+    // them only when asked for.
+    LogFile logFile;
+    if (std::string why; !logFile.open(mz::files().getWritablePath() + kLogFileName, why))
+        std::fprintf(stderr, "marzipanville: %s\n", why.c_str());
+    mz::setLogSink([&logFile](std::string_view line) { logFile.write(line); }, logToStandardError(options));
     AppDelegate& app = marzipanvilleStart();
     app.initGLContextAttrs();
 
@@ -27,16 +44,25 @@ int runDesktop(const GameOptions& options) {
     w.width = options.width;
     w.height = options.height;
     w.fullscreen = options.fullscreen;
+    w.iconFile = mz::files().fullPathForFilename(kWindowIcon);
     if (!window.open(w)) {
         std::fprintf(stderr, "marzipanville: cannot open a window (is there a display?)\n");
+        mz::setLogSink(nullptr);
         return 1;
     }
     window.setBackgroundHandler([&app](bool background) {
-        if (background) app.applicationDidEnterBackground();
-        else app.applicationWillEnterForeground();
+        // The game stops its frame loop; the sound is the window's to hold,
+        // as a phone holds it while the app is away.
+        if (background) {
+            app.applicationDidEnterBackground();
+            mz::audio().pauseAll();
+        } else {
+            mz::audio().resumeAll();
+            app.applicationWillEnterForeground();
+        }
     });
     mz::setFrameGrabber([&window](mz::Backend::CaptureCallback cb) { window.captureNextFrame(std::move(cb)); });
-    DesktopHost host;
+    DesktopHost host(options.ads);
     host.install();
     if (!app.applicationDidFinishLaunching()) return 1;
     int code = mz::runLoop(director, window);
@@ -46,5 +72,6 @@ int runDesktop(const GameOptions& options) {
     Promotion::destroyInstance();
     mz::Director::destroyInstance();
     mz::resetServices();
+    mz::setLogSink(nullptr);
     return code;
 }

@@ -20,22 +20,51 @@
 #include "engine/services/settings_sqlite.h"
 #include "engine/services/texture_cache.h"
 #include "frame/GameConfig.h"
+#include "platform/log_file.h"
 #include "frame/SceneChain.h"
 #include "scenes/GameScenes.h"
 
 namespace fs = std::filesystem;
 
+#ifndef MZ_VERSION
+#define MZ_VERSION "0"
+#endif
+
+std::string gameVersion() { return std::string("marzipanville ") + MZ_VERSION; }
+
+bool logToStandardError(const GameOptions& options) {
+    const char* env = std::getenv("MARZIPANVILLE_LOG");
+    return options.verbose || (env && std::string(env) == "1");
+}
+
 std::string gameUsage() {
+    installGameScenes();
+    std::string scenes;
+    for (const SceneLink& link : sceneChain())
+        if (link.create) scenes += std::string("                      ") + link.name + "\n";
     return "usage: marzipanville [options]\n"
            "  --size WxH          window size in pixels (default 960x640)\n"
-           "  --fullscreen        fill the screen\n"
-           "  --data DIR          writable directory (settings, downloads, photos)\n"
-           "  --assets DIR        the asset tree\n"
-           "  --promo-server URL  promotion server (default $MARZIPANVILLE_PROMO_SERVER)\n"
-           "  --scene NAME        scene the start-up scene hands over to\n"
-           "  --seed N            seed of the game's random choices\n"
+           "  --fullscreen        start fullscreen (default: a window)\n"
+           "  --ads               show the stand-in banner and interstitial (default: none, as a\n"
+           "                      phone with no ad to show)\n"
+           "  --captions          show the spoken lines as text (default: as last chosen, first off)\n"
+           "  --data DIR          writable directory: settings, downloads, photos, log\n"
+           "                      (default " + mz::FileUtils::defaultWritablePath("", "Marzipanville") + ",\n"
+           "                      settings in settings.sqlite, log in " + kLogFileName + ")\n"
+           "  --assets DIR        the asset tree (default: assets/ of the working or source tree)\n"
+           "  --promo-server URL  promotion server (default $MARZIPANVILLE_PROMO_SERVER, else none)\n"
+           "  --scene NAME        scene the start-up scene hands over to (default: the first one)\n"
+           "  --seed N            seed of the game's random choices (default: the game's own)\n"
+           "  --verbose           log lines to standard error too (or MARZIPANVILLE_LOG=1)\n"
            "  --headless          play without a window, driven by a script (below)\n"
+           "  --version           print the version\n"
            "  --help              this text\n"
+           "scenes:\n" + scenes +
+           "keys in the window:\n"
+           "  mouse               the finger: press, drag, release\n"
+           "  Escape, Backspace   the phone's back key (the exit panel)\n"
+           "  F11, Alt+Enter      fullscreen on and off\n"
+           "  C                   captions on and off\n"
            "headless runner:\n"
            "  --script FILE       replay script, or - for standard input\n"
            "  --trace FILE        JSON Lines trace (default standard output)\n"
@@ -52,6 +81,10 @@ std::optional<std::string> parseGameOptions(const std::vector<std::string>& args
         };
         std::string v;
         if (a == "--help") out.help = true;
+        else if (a == "--version") out.version = true;
+        else if (a == "--ads") out.ads = true;
+        else if (a == "--captions") out.captions = true;
+        else if (a == "--verbose") out.verbose = true;
         else if (a == "--headless") out.headless = true;
         else if (a == "--fullscreen") out.fullscreen = true;
         else if (a == "--draw") out.drawEveryFrame = true;

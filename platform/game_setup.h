@@ -15,12 +15,21 @@ struct GameOptions {
     std::optional<uint32_t> seed;
     int width = 960, height = 640;  // window pixels
     bool fullscreen = false;
+    bool ads = false;        // the desktop host shows its stand-in banner and interstitial
+    bool captions = false;   // spoken lines shown as text (also remembered in the settings)
+    bool verbose = false;    // log lines to standard error too (also $MARZIPANVILLE_LOG=1)
     // Runner only.
     std::string script;      // file, or "-" for standard input
     std::string trace;       // file; default: standard output
     bool drawEveryFrame = false;
     bool help = false;
+    bool version = false;
 };
+
+// "marzipanville 0.1.0"
+std::string gameVersion();
+// Whether log lines go to standard error as well: --verbose or $MARZIPANVILLE_LOG=1.
+bool logToStandardError(const GameOptions& options);
 
 // Parses argv; on a bad option returns the message to print (exit status 2).
 std::optional<std::string> parseGameOptions(const std::vector<std::string>& args, GameOptions& out);

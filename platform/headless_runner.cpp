@@ -29,6 +29,7 @@
 #include "engine/director/view.h"
 #include "frame/AppDelegate.h"
 #include "frame/GameConfig.h"
+#include "platform/log_file.h"
 #include "platform/replay_script.h"
 #include "platform/scene_inspector.h"
 #include "platform/scripted_host.h"
@@ -270,7 +271,7 @@ std::optional<std::string> readScript(const std::string& path, std::string& erro
 }
 
 // Everything the game reports, into the trace.
-void wireObservers(TraceWriter& trace, bool logToStderr) {
+void wireObservers(TraceWriter& trace, LogFile& logFile, bool logToStderr) {
     mz::Director::instance().setSceneObserver([&trace](mz::Scene* scene, const char* phase) {
         trace.scene(scene->getName().empty() ? scene->className() : scene->getName(), phase);
     });
@@ -279,7 +280,12 @@ void wireObservers(TraceWriter& trace, bool logToStderr) {
         [&trace](const std::string& key, const mz::SettingValue& value) { trace.setting(key, value); });
     if (auto* urls = dynamic_cast<mz::RecordingUrlOpener*>(mz::services().urlOpener.get()))
         urls->setObserver([&trace](const std::string& url) { trace.url(url); });
-    mz::setLogSink([&trace](std::string_view line) { trace.log(line); }, logToStderr);
+    mz::setLogSink(
+        [&trace, &logFile](std::string_view line) {
+            logFile.write(line);
+            trace.log(line);
+        },
+        logToStderr);
     mz::HttpClient::setGlobalCompletionObserver([&trace](const std::string& url, long status) { trace.http(url, status); });
     mz::Downloader::setGlobalCompletionObserver(
         [&trace](const std::string& url, const std::string& file, bool ok) { trace.download(url, file, ok); });
@@ -328,8 +334,12 @@ int runHeadless(const GameOptions& options) {
         mz::Director::destroyInstance();
         return stop(2, error);
     }
+    // The log: always in the trace and the data directory's file; on the
+    // terminal only when asked for (and never into a trace on standard output).
     const bool traceIsFile = !options.trace.empty() && options.trace != "-";
-    wireObservers(*trace, traceIsFile);
+    LogFile logFile;
+    if (std::string why; !logFile.open(mz::files().getWritablePath() + kLogFileName, why)) report(*trace, why);
+    wireObservers(*trace, logFile, traceIsFile && logToStandardError(options));
 
     Outcome outcome;
     {

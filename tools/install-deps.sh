@@ -9,8 +9,8 @@ build_packages=(
   libsqlite3-dev libcurl4-openssl-dev libjansson-dev libplist-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
-# Tests run the window back end under a virtual X server.
-test_packages=(xvfb xauth)
+# Tests run the window back end under a virtual X server, bare and with a window manager.
+test_packages=(xvfb xauth openbox)
 # Only regenerating the asset tree needs these.
 asset_packages=(libcairo2-dev espeak-ng sox libsox-fmt-mp3 lame)
 

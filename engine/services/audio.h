@@ -63,6 +63,12 @@ public:
     virtual bool isEffectPlaying(unsigned id) const = 0;
     // Loads an effect ahead of its first play; optional.
     virtual void preloadEffect(const std::string& path) { (void)path; }
+    // Holds every sound where it is (the window was minimised) and lets it
+    // go on from there; what is started meanwhile waits too. Speakers only:
+    // the silent and recording players have nothing to hold.
+    virtual void pauseAll() {}
+    virtual void resumeAll() {}
+    virtual bool isPaused() const { return false; }
 
     // Sees every call above except preloading, after it took effect.
     void setObserver(AudioObserver observer) { observer_ = std::move(observer); }

@@ -1,7 +1,9 @@
-// The desktop host answers the game's ad messages as a phone's ad layer
-// would: a banner height for the banner request (on the next frame, on the
-// engine thread), a band at the top while the banner shows, and an
-// interstitial card that takes the touches until its close button is hit.
+// The desktop host, by default a phone with no ad to show: no banner height,
+// no band, no card. With ads on it answers the game's ad messages as a
+// phone's ad layer would: a banner height for the banner request (on the
+// next frame, on the engine thread), a band at the top while the banner
+// shows, and an interstitial card that takes the touches until its close
+// button is hit, or closes by itself after five seconds.
 #include <gtest/gtest.h>
 
 #include "frame/SceneFactory.h"
@@ -26,9 +28,33 @@ protected:
         host.uninstall();
         GameFixture::TearDown();
     }
-    DesktopHost host;
+    DesktopHost host{true};
     std::vector<std::string> incoming;
 };
+
+class DesktopHostWithoutAdsTest : public DesktopHostTest {
+protected:
+    void SetUp() override {
+        DesktopHostTest::SetUp();
+        host.uninstall();
+        host = DesktopHost{};
+        host.install();
+    }
+};
+
+TEST_F(DesktopHostWithoutAdsTest, NoBannerHeightNoBandNoCard) {
+    SendMessageWithParams("loadAdMobBanner", mz::Value::dictionary({{"bundleid", mz::Value("loadADMob")}}));
+    SendMessageWithParams("showAd");
+    SendMessageWithParams("loadAdMobInterstitial", mz::Value::dictionary({{"bundleid", mz::Value("loadADMob")}}));
+    frames(10);
+    EXPECT_TRUE(incoming.empty());
+    EXPECT_FALSE(host.bannerShown());
+    EXPECT_FALSE(host.interstitialShown());
+    for (const auto& v : director().drawList().vertices()) {
+        EXPECT_NE(v.color, (mz::Color4B{40, 90, 200, 255})) << "banner band drawn";
+        EXPECT_NE(v.color, (mz::Color4B{200, 40, 40, 255})) << "card's close button drawn";
+    }
+}
 
 TEST_F(DesktopHostTest, BannerRequestIsAnsweredNextFrameAndTheBandShows) {
     SendMessageWithParams("loadAdMobBanner", mz::Value::dictionary({{"bundleid", mz::Value("loadADMob")}}));
@@ -76,6 +102,22 @@ TEST_F(DesktopHostTest, InterstitialCardTakesTouchesUntilClosed) {
     EXPECT_NE(incoming.back().find("\"onCloseReturn\""), std::string::npos);
     tap({480, 320});
     EXPECT_EQ(sceneTouches, 1);
+}
+
+TEST_F(DesktopHostTest, CardClosesByItselfAfterFiveSeconds) {
+    SendMessageWithParams("loadAdMobInterstitial");
+    ASSERT_TRUE(host.interstitialShown());
+    frames(static_cast<int>(DesktopHost::kInterstitialSeconds * 30) - 2);
+    EXPECT_TRUE(host.interstitialShown());
+    EXPECT_TRUE(incoming.empty());
+    frames(3);
+    EXPECT_FALSE(host.interstitialShown());
+    frames(1);
+    ASSERT_EQ(incoming.size(), 1u);
+    EXPECT_NE(incoming[0].find("\"onCloseReturn\""), std::string::npos);
+    // A card that went by itself answers once, not again later.
+    frames(30 * 6);
+    EXPECT_EQ(incoming.size(), 1u);
 }
 
 TEST_F(DesktopHostTest, BackKeyClosesTheCardToo) {
