@@ -39,6 +39,7 @@ bool logToStandardError(const GameOptions& options) {
 
 std::string gameUsage() {
     installGameScenes();
+    const std::string dataDir = mz::FileUtils::defaultWritablePath("", "Marzipanville");
     std::string scenes;
     for (const SceneLink& link : sceneChain())
         if (link.create) scenes += std::string("                      ") + link.name + "\n";
@@ -48,9 +49,10 @@ std::string gameUsage() {
            "  --ads               show the stand-in banner and interstitial (default: none, as a\n"
            "                      phone with no ad to show)\n"
            "  --captions          show the spoken lines as text (default: as last chosen, first off)\n"
-           "  --data DIR          writable directory: settings, downloads, photos, log\n"
-           "                      (default " + mz::FileUtils::defaultWritablePath("", "Marzipanville") + ",\n"
-           "                      settings in settings.sqlite, log in " + kLogFileName + ")\n"
+           "  --data DIR          writable directory: settings, downloads, photos, log (default\n"
+           "                      " + dataDir + ")\n"
+           "                      settings kept in " + dataDir + mz::SqliteSettingsStore::kDefaultFileName + "\n"
+           "                      log kept in " + dataDir + kLogFileName + " (and .1)\n"
            "  --assets DIR        the asset tree (default: assets/ of the working or source tree)\n"
            "  --promo-server URL  promotion server (default $MARZIPANVILLE_PROMO_SERVER, else none)\n"
            "  --scene NAME        scene the start-up scene hands over to (default: the first one)\n"
