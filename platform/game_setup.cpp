@@ -70,7 +70,9 @@ std::string gameUsage() {
            "headless runner:\n"
            "  --script FILE       replay script, or - for standard input\n"
            "  --trace FILE        JSON Lines trace (default standard output)\n"
-           "  --draw              rasterise every frame, not only for captures\n";
+           "  --draw              rasterise every frame, not only for captures\n"
+           "  --speakers          play the sounds through the sound device, in real time\n"
+           "                      (SDL_AUDIODRIVER=disk records them to a file)\n";
 }
 
 std::optional<std::string> parseGameOptions(const std::vector<std::string>& args, GameOptions& out) {
@@ -90,6 +92,7 @@ std::optional<std::string> parseGameOptions(const std::vector<std::string>& args
         else if (a == "--headless") out.headless = true;
         else if (a == "--fullscreen") out.fullscreen = true;
         else if (a == "--draw") out.drawEveryFrame = true;
+        else if (a == "--speakers") out.speakers = true;
         else if (a == "--size") {
             int w = 0, h = 0;
             char extra = 0;
@@ -159,12 +162,13 @@ bool installGameServices(const GameOptions& options, std::function<double()> gam
     s.settings = mz::SqliteSettingsStore::inWritableDir(*files);
     s.images = std::make_shared<mz::SdlImageDecoder>();
     auto resolve = [files](const std::string& name) { return files->fullPathForFilename(name); };
-    if (options.headless) {
+    if (options.headless && !options.speakers) {
         s.audio = std::make_shared<mz::RecordingAudioPlayer>(resolve, gameClock);
         s.urlOpener = std::make_shared<mz::RecordingUrlOpener>();
     } else {
         s.audio = std::make_shared<mz::MixerAudioPlayer>(resolve);
-        s.urlOpener = std::make_shared<mz::DesktopUrlOpener>();
+        if (options.headless) s.urlOpener = std::make_shared<mz::RecordingUrlOpener>();
+        else s.urlOpener = std::make_shared<mz::DesktopUrlOpener>();
     }
     mz::installServices(std::move(s));
     mz::Director::instance().textureCache().setResolver(resolve);

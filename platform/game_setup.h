@@ -22,6 +22,7 @@ struct GameOptions {
     std::string script;      // file, or "-" for standard input
     std::string trace;       // file; default: standard output
     bool drawEveryFrame = false;
+    bool speakers = false;   // play the sounds through the mixer, frames at real pace
     bool help = false;
     bool version = false;
 };

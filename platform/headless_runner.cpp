@@ -1,6 +1,8 @@
 #include "platform/headless_runner.h"
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -108,6 +110,12 @@ private:
         d.mainLoop(static_cast<float>(backend_.frameDelta(d.getAnimationInterval())));
         backend_.present(d.drawList());
         now_ = d.getTotalTime();
+        if (options_.speakers) {
+            // The sound device plays in real time; the frames keep up with it.
+            paceFrom_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(d.getAnimationInterval()));
+            std::this_thread::sleep_until(paceFrom_);
+        }
         return !d.hasEnded();
     }
 
@@ -249,6 +257,7 @@ private:
     ScriptedHost host_;
     mz::HeadlessBackend backend_;
     mz::Vec2 touchAt_;
+    std::chrono::steady_clock::time_point paceFrom_ = std::chrono::steady_clock::now();
 };
 
 std::optional<std::string> readScript(const std::string& path, std::string& error) {
