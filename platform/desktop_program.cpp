@@ -14,6 +14,7 @@
 #include "engine/services/services.h"
 #include "ads/Promotion.h"
 #include "frame/AppDelegate.h"
+#include "platform/caption_overlay.h"
 #include "platform/desktop_host.h"
 #include "platform/log_file.h"
 
@@ -64,8 +65,25 @@ int runDesktop(const GameOptions& options) {
     mz::setFrameGrabber([&window](mz::Backend::CaptureCallback cb) { window.captureNextFrame(std::move(cb)); });
     DesktopHost host(options.ads);
     host.install();
+    // Captions over the scene, under the host's card; C toggles them.
+    CaptionOverlay captions;
+    if (std::string why; !captions.load(why)) mz::log("captions: %s", why.c_str());
+    captions.start(options.captions, textServiceError());
+    mz::audio().setObserver([&captions](const mz::AudioEvent& e) { captions.onAudio(e); });
+    director.setOverlayDrawer([&host, &captions](mz::DrawList& list, const mz::GLView& view) {
+        captions.update();
+        captions.draw(list, view);
+        host.update();
+        host.draw(list, view);
+    });
+    director.setInputFilter([&host, &captions](const mz::InputEvent& e) {
+        // The card covers the game, and the caption key with it.
+        if (host.interstitialShown()) return host.filter(e);
+        return captions.filter(e) || host.filter(e);
+    });
     if (!app.applicationDidFinishLaunching()) return 1;
     int code = mz::runLoop(director, window);
+    mz::audio().setObserver(nullptr);
     host.uninstall();
     mz::setFrameGrabber(nullptr);
     // The promotion's client and downloader post to the director's queue.

@@ -15,6 +15,7 @@
 #include "engine/core/random_seed.h"
 #include "engine/sdl/mixer_audio.h"
 #include "engine/sdl/sdl_image_decoder.h"
+#include "engine/sdl/sdl_text.h"
 #include "engine/director/director.h"
 #include "engine/services/services.h"
 #include "engine/services/settings_sqlite.h"
@@ -127,6 +128,7 @@ std::optional<std::string> parseGameOptions(const std::vector<std::string>& args
 
 namespace {
 std::string temporaryDataDir;
+std::string textError;
 
 std::string defaultAssets() {
     for (const char* candidate : {"assets", "../assets", "../../assets"})
@@ -170,6 +172,10 @@ bool installGameServices(const GameOptions& options, std::function<double()> gam
         if (options.headless) s.urlOpener = std::make_shared<mz::RecordingUrlOpener>();
         else s.urlOpener = std::make_shared<mz::DesktopUrlOpener>();
     }
+    // The same rasteriser headless and in the window: captures show the window's pixels.
+    auto text = std::make_shared<mz::SdlTextRasterizer>();
+    textError.clear();
+    if (text->open("", textError)) s.text = text;
     mz::installServices(std::move(s));
     mz::Director::instance().textureCache().setResolver(resolve);
 
@@ -185,6 +191,8 @@ bool installGameServices(const GameOptions& options, std::function<double()> gam
     setStartScene(options.startScene);
     return true;
 }
+
+const std::string& textServiceError() { return textError; }
 
 void removeTemporaryDataDir() {
     if (temporaryDataDir.empty()) return;

@@ -42,5 +42,8 @@ std::string gameUsage();
 [[nodiscard]] bool installGameServices(const GameOptions& options, std::function<double()> gameClock,
                                        std::string& error);
 
+// Why no text service was installed (its font is missing), or empty.
+const std::string& textServiceError();
+
 // Removes the data directory made for a run that was given none (headless).
 void removeTemporaryDataDir();

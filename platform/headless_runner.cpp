@@ -31,6 +31,7 @@
 #include "engine/director/view.h"
 #include "frame/AppDelegate.h"
 #include "frame/GameConfig.h"
+#include "platform/caption_overlay.h"
 #include "platform/log_file.h"
 #include "platform/replay_script.h"
 #include "platform/scene_inspector.h"
@@ -280,11 +281,19 @@ std::optional<std::string> readScript(const std::string& path, std::string& erro
 }
 
 // Everything the game reports, into the trace.
-void wireObservers(TraceWriter& trace, LogFile& logFile, bool logToStderr) {
+void wireObservers(TraceWriter& trace, LogFile& logFile, CaptionOverlay& captions, bool logToStderr) {
     mz::Director::instance().setSceneObserver([&trace](mz::Scene* scene, const char* phase) {
         trace.scene(scene->getName().empty() ? scene->className() : scene->getName(), phase);
     });
-    mz::audio().setObserver([&trace](const mz::AudioEvent& e) { trace.audio(e); });
+    mz::audio().setObserver([&trace, &captions](const mz::AudioEvent& e) {
+        trace.audio(e);
+        captions.onAudio(e);
+    });
+    captions.setObserver([&trace](const std::string& text, bool shown) { trace.caption(text, shown); });
+    mz::Director::instance().setOverlayDrawer([&captions](mz::DrawList& list, const mz::GLView& view) {
+        captions.update();
+        captions.draw(list, view);
+    });
     mz::settings().setWriteObserver(
         [&trace](const std::string& key, const mz::SettingValue& value) { trace.setting(key, value); });
     if (auto* urls = dynamic_cast<mz::RecordingUrlOpener*>(mz::services().urlOpener.get()))
@@ -305,7 +314,10 @@ void unwireObservers() {
     mz::HttpClient::setGlobalCompletionObserver(nullptr);
     mz::Downloader::setGlobalCompletionObserver(nullptr);
     mz::setLogSink(nullptr);
-    if (mz::Director::alive()) mz::Director::instance().setSceneObserver(nullptr);
+    if (mz::Director::alive()) {
+        mz::Director::instance().setSceneObserver(nullptr);
+        mz::Director::instance().setOverlayDrawer(nullptr);
+    }
     auto& s = mz::services();
     if (s.audio) s.audio->setObserver(nullptr);
     if (s.settings) s.settings->setWriteObserver(nullptr);
@@ -348,7 +360,10 @@ int runHeadless(const GameOptions& options) {
     const bool traceIsFile = !options.trace.empty() && options.trace != "-";
     LogFile logFile;
     if (std::string why; !logFile.open(mz::files().getWritablePath() + kLogFileName, why)) report(*trace, why);
-    wireObservers(*trace, logFile, traceIsFile && logToStandardError(options));
+    CaptionOverlay captions;
+    wireObservers(*trace, logFile, captions, traceIsFile && logToStandardError(options));
+    if (std::string why; !captions.load(why)) mz::log("captions: %s", why.c_str());
+    captions.start(options.captions, textServiceError());
 
     Outcome outcome;
     {
