@@ -57,9 +57,11 @@ int runDesktop(const GameOptions& options) {
         if (background) {
             app.applicationDidEnterBackground();
             mz::audio().pauseAll();
+            mz::log("window: minimised, game and sound held");
         } else {
             mz::audio().resumeAll();
             app.applicationWillEnterForeground();
+            mz::log("window: back, game and sound go on");
         }
     });
     mz::setFrameGrabber([&window](mz::Backend::CaptureCallback cb) { window.captureNextFrame(std::move(cb)); });

@@ -82,9 +82,14 @@ std::optional<DecodedImage> SdlTextRasterizer::rasterize(const std::string& utf8
     if (!font) return std::nullopt;
     const SDL_Color c{style.color.r, style.color.g, style.color.b, style.color.a};
     TTF_SetFontWrappedAlign(font, style.centred ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_LEFT);
-    SDL_Surface* drawn = style.wrapWidth > 0
-                             ? TTF_RenderUTF8_Blended_Wrapped(font, utf8.c_str(), c, static_cast<Uint32>(style.wrapWidth))
-                             : TTF_RenderUTF8_Blended(font, utf8.c_str(), c);
+    // A wrapped picture is always as wide as the wrap; text that fits on one
+    // line is drawn as one, as wide as itself.
+    int oneLine = 0;
+    const bool wrap = style.wrapWidth > 0 && utf8.find('\n') == std::string::npos
+                          ? (TTF_SizeUTF8(font, utf8.c_str(), &oneLine, nullptr) != 0 || oneLine > style.wrapWidth)
+                          : style.wrapWidth > 0;
+    SDL_Surface* drawn = wrap ? TTF_RenderUTF8_Blended_Wrapped(font, utf8.c_str(), c, static_cast<Uint32>(style.wrapWidth))
+                              : TTF_RenderUTF8_Blended(font, utf8.c_str(), c);
     if (!drawn) {
         error = std::string("cannot draw the text: ") + TTF_GetError();
         return std::nullopt;
