@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/director/backend.h"
+#include "engine/core/frame_stats.h"
 #include "engine/director/director.h"
 #include "engine/core/log.h"
 #include "engine/services/audio.h"
@@ -12,8 +13,8 @@
 #include "engine/services/screen_capture.h"
 #include "engine/sdl/sdl_window.h"
 #include "engine/services/services.h"
-#include "ads/Promotion.h"
 #include "frame/AppDelegate.h"
+#include "frame/GameReset.h"
 #include "platform/caption_overlay.h"
 #include "platform/desktop_host.h"
 #include "platform/log_file.h"
@@ -29,6 +30,7 @@ int runDesktop(const GameOptions& options) {
     std::string error;
     if (!installGameServices(options, [&director] { return director.getTotalTime(); }, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
+        resetGame();
         return 2;
     }
     // Every log line goes to the data directory's log; the terminal sees
@@ -42,13 +44,14 @@ int runDesktop(const GameOptions& options) {
 
     mz::SdlWindowBackend window;
     mz::WindowOptions w;
+    w.title = kGameTitle;
     w.width = options.width;
     w.height = options.height;
     w.fullscreen = options.fullscreen;
     w.iconFile = mz::files().fullPathForFilename(kWindowIcon);
     if (!window.open(w)) {
         std::fprintf(stderr, "marzipanville: cannot open a window (is there a display?)\n");
-        mz::setLogSink(nullptr);
+        resetGame();
         return 1;
     }
     window.setBackgroundHandler([&app](bool background) {
@@ -83,15 +86,17 @@ int runDesktop(const GameOptions& options) {
         if (host.interstitialShown()) return host.filter(e);
         return captions.filter(e) || host.filter(e);
     });
-    if (!app.applicationDidFinishLaunching()) return 1;
-    int code = mz::runLoop(director, window);
+    if (!app.applicationDidFinishLaunching()) {
+        host.uninstall();
+        resetGame();
+        return 1;
+    }
+    mz::FrameStats stats;
+    int code = mz::runLoop(director, window, options.stats ? &stats : nullptr);
+    if (options.stats)
+        std::printf("marzipanville: renderer %s, %s\n", window.rendererName().c_str(), stats.summary().c_str());
     mz::audio().setObserver(nullptr);
     host.uninstall();
-    mz::setFrameGrabber(nullptr);
-    // The promotion's client and downloader post to the director's queue.
-    Promotion::destroyInstance();
-    mz::Director::destroyInstance();
-    mz::resetServices();
-    mz::setLogSink(nullptr);
+    resetGame();
     return code;
 }

@@ -12,8 +12,6 @@
 #include <memory>
 #include <sstream>
 
-#include "ads/Promotion.h"
-#include "bridge/NDKHelper.h"
 #include "engine/services/audio.h"
 #include "engine/director/director.h"
 #include "engine/services/downloader.h"
@@ -31,6 +29,7 @@
 #include "engine/director/view.h"
 #include "frame/AppDelegate.h"
 #include "frame/GameConfig.h"
+#include "frame/GameReset.h"
 #include "platform/caption_overlay.h"
 #include "platform/log_file.h"
 #include "platform/replay_script.h"
@@ -77,6 +76,8 @@ public:
         host_.install();
         // The game's own photo capture grabs frames from this back end.
         mz::setFrameGrabber([this](mz::Backend::CaptureCallback cb) { backend_.captureNextFrame(std::move(cb)); });
+        // Network completions keep frame time: see docs/replay-scripts.md.
+        director().taskQueue().setSettled(true);
         AppDelegate& app = marzipanvilleStart();
         app.initGLContextAttrs();
         // The view has the runner's window size from the first scene on.
@@ -350,14 +351,18 @@ int runHeadless(const GameOptions& options) {
 
     // The same logs every run, even a second one in one process.
     mz::resetLogOnce();
+    // Connected before the services start, so what opening the settings
+    // store says (a damaged or locked file) is in the trace too.
+    const bool traceIsFile = !options.trace.empty() && options.trace != "-";
+    mz::setLogSink([&trace](std::string_view line) { trace->log(line); }, traceIsFile && logToStandardError(options));
     mz::Director& director = mz::Director::instance();
     if (!installGameServices(options, [&director] { return director.getTotalTime(); }, error)) {
-        mz::Director::destroyInstance();
+        mz::setLogSink(nullptr);
+        resetGame();
         return stop(2, error);
     }
     // The log: always in the trace and the data directory's file; on the
     // terminal only when asked for (and never into a trace on standard output).
-    const bool traceIsFile = !options.trace.empty() && options.trace != "-";
     LogFile logFile;
     if (std::string why; !logFile.open(mz::files().getWritablePath() + kLogFileName, why)) report(*trace, why);
     CaptionOverlay captions;
@@ -375,12 +380,7 @@ int runHeadless(const GameOptions& options) {
         trace->exit(outcome.code);
         trace.reset();
     }
-    // The promotion's client and downloader post to the director's queue.
-    Promotion::destroyInstance();
-    mz::Director::destroyInstance();
-    mz::resetServices();
+    resetGame();
     removeTemporaryDataDir();
-    NDKHelper::selectorList.clear();
-    gameConfig() = GameConfig{};
     return outcome.code;
 }

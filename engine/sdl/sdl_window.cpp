@@ -177,6 +177,8 @@ bool SdlWindowBackend::pollEvents(Director& director) {
                 break;
             }
             case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    redraw_ = true;
                 switch (e.window.event) {
                     // Not HIDDEN: a window is hidden for a moment as it opens.
                     case SDL_WINDOWEVENT_MINIMIZED: background(true); break;
@@ -218,6 +220,12 @@ void SdlWindowBackend::deliver(std::vector<CaptureCallback>& pending) {
 }
 
 void SdlWindowBackend::present(const DrawList& list) {
+    // A finished kitchen waits for a touch showing the same frame: drawing
+    // it again 30 times a second would only cost the machine.
+    if (captures_.empty() && windowCaptures_.empty() && !redraw_ && shown_.drawsTheSameAs(list)) return;
+    redraw_ = false;
+    shown_ = list;
+    shown_.rememberVersions();
     // The draw list is in picture pixels; the viewport puts it between the
     // bars, which the clear has painted black.
     const SDL_Rect viewport{picture_.x, picture_.y, picture_.w, picture_.h};

@@ -25,7 +25,7 @@
 namespace mz {
 
 struct WindowOptions {
-    std::string title = "Marzipanville";
+    std::string title;  // the application sets its name
     int width = 960, height = 640;  // pixels
     bool fullscreen = false;
     bool resizable = true;
@@ -84,6 +84,8 @@ private:
     bool minimised_ = false;
     Uint64 lastTicks_ = 0;
     bool mouseDown_ = false;
+    DrawList shown_;       // what the window shows now
+    bool redraw_ = true;   // the window lost its picture (exposed, resized)
     std::function<void(bool)> onBackground_;
 };
 
