@@ -46,7 +46,7 @@ public:
     // Channel and music volumes are scaled by these, so that the game's
     // usual overlaps (a chime over a loop over speech) add up without
     // clipping. The asset tree is levelled for them.
-    static constexpr float kEffectLevel = 0.7f;
+    static constexpr float kEffectLevel = 0.5f;
     static constexpr float kMusicLevel = 0.5f;
 
 private:
