@@ -10,6 +10,10 @@
 // network sees it (user agent).
 inline constexpr const char* kGameTitle = "Marzipanville";
 
+namespace mz {
+class FrameStats;
+}
+
 struct GameOptions {
     bool headless = false;
     std::string assetsDir;   // default: defaultAssetsDir()
@@ -28,6 +32,7 @@ struct GameOptions {
     std::string trace;       // file; default: standard output
     bool drawEveryFrame = false;
     bool speakers = false;   // play the sounds through the mixer, frames at real pace
+    mz::FrameStats* frameStats = nullptr;  // benches: each frame's work is recorded here
     bool help = false;
     bool version = false;
 };

@@ -4,6 +4,8 @@
 
 #include "frame/SceneChain.h"
 #include "scenes/GamePlayScenePizzaMaking.h"
+#include "scenes/GamePlaySceneRollMaking1.h"
+#include "scenes/GamePlaySceneSaladMaking.h"
 #include "scenes/Policy.h"
 
 namespace {
@@ -15,10 +17,10 @@ constexpr std::array kChain = {
     SceneLink{"MainMenu",                 nullptr,              nullptr,                    "GamePlaySceneAnnoucement",    nullptr,    0.5f},
     SceneLink{"GamePlaySceneAnnoucement", nullptr,              "MainMenu",                 "GamePlayScenePizzaMaking",    nullptr,    0.5f},
     SceneLink{"GamePlayScenePizzaMaking", &GamePlayScenePizzaMaking::createScene, "GamePlaySceneAnnoucement", "GamePlaySceneSaladMaking",    nullptr,    0.5f},
-    SceneLink{"GamePlaySceneSaladMaking", nullptr,              "GamePlayScenePizzaMaking", "GamePlaySceneNutsMaking",     nullptr,    0.5f},
+    SceneLink{"GamePlaySceneSaladMaking", &GamePlaySceneSaladMaking::createScene, "GamePlayScenePizzaMaking", "GamePlaySceneNutsMaking",     nullptr,    0.5f},
     SceneLink{"GamePlaySceneNutsMaking",  nullptr,              "GamePlaySceneSaladMaking", "GamePlaySceneRollMaking",     nullptr,    0.5f},
     SceneLink{"GamePlaySceneRollMaking",  nullptr,              "GamePlaySceneNutsMaking",  "GamePlaySceneRollMaking1",    nullptr,    0.5f},
-    SceneLink{"GamePlaySceneRollMaking1", nullptr,              "GamePlaySceneRollMaking",  "GamePlaySceneDressing",       nullptr,    0.5f},
+    SceneLink{"GamePlaySceneRollMaking1", &GamePlaySceneRollMaking1::createScene, "GamePlaySceneRollMaking",  "GamePlaySceneDressing",       nullptr,    0.5f},
     SceneLink{"GamePlaySceneDressing",    nullptr,              "GamePlaySceneRollMaking1", "GamePlaySceneSnapShot",       "MainMenu", 0.8f},
     SceneLink{"GamePlaySceneSnapShot",    nullptr,              nullptr,                    nullptr,                       "MainMenu", 0.5f},
 };

@@ -3,6 +3,7 @@
 // order the player taps in. The seed is printed so a failure replays.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -54,6 +55,56 @@ TEST(StressTest, RandomTouchesInEveryBuiltScene) {
         }
     }
     EXPECT_GT(scenes, 0);
+}
+
+// The salad kitchen's drag: its replay up to the stirring, then random drags
+// from the spoon and elsewhere, fingers lifted anywhere, taps and back
+// presses in between.
+TEST(StressTest, RandomDragsWhileStirringTheSalad) {
+    std::ifstream replay(MZ_SOURCE_DIR "/tests/replays/salad.txt");
+    std::ostringstream prelude;
+    for (std::string line; std::getline(replay, line) && !line.starts_with("drag");) prelude << line << "\n";
+    int clinks = 0, finished = 0;
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<float> x(0, 960), y(0, 640);
+        std::ostringstream s;
+        s << prelude.str();
+        for (int i = 0; i < 60; ++i) {
+            switch (rng() % 6) {
+                // Below the buttons: the drag wants this kitchen to stay.
+                case 0: s << "tap " << x(rng) << ' ' << y(rng) * 0.65f << "\n"; break;
+                case 1: s << "drag " << x(rng) << ' ' << y(rng) * 0.65f << " -> " << x(rng) << ' ' << y(rng) << " in 0.2\n"; break;
+                case 2: s << "key back\nwait 0.2\nkey back\n"; break;
+                default:
+                    s << "drag @spoon -> " << x(rng) << ' ' << y(rng) << " in " << (rng() % 10) / 10.0 << " steps "
+                      << 1 + rng() % 80 << "\n";
+                    break;
+            }
+        }
+        s << "quit\n";
+        mz::test::TempDir dir;
+        const std::string script = dir.str() + "/stir.txt";
+        std::ofstream(script) << s.str();
+        GameOptions options;
+        options.headless = true;
+        options.assetsDir = MZ_SOURCE_DIR "/assets";
+        options.dataDir = dir.str() + "/data";
+        options.script = script;
+        options.trace = dir.str() + "/trace.jsonl";
+        options.startScene = "GamePlaySceneSaladMaking";
+        options.seed = seed;
+        EXPECT_EQ(runHeadless(options), 0);
+        std::ifstream trace(options.trace);
+        for (std::string line; std::getline(trace, line);) {
+            clinks += line.find("spoon-stove.mp3") != std::string::npos;
+            finished += line.find("7th-mayonnaise/speaking/end.mp3") != std::string::npos;
+        }
+    }
+    // The drags did reach the stirring.
+    EXPECT_GT(clinks, 0);
+    std::printf("stirring: %d clinks, finished %d times\n", clinks, finished);
 }
 
 } // namespace
