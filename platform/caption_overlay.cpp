@@ -1,5 +1,6 @@
 #include "platform/caption_overlay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -113,22 +114,25 @@ void CaptionOverlay::update() {
 }
 
 namespace {
-// A rounded rectangle as a fan of triangles around its centre, window pixels.
+void box(mz::DrawList& list, float x0, float y0, float x1, float y1, mz::Color4B c) {
+    mz::Vertex q[4] = {{x0, y1, c, 0, 0}, {x1, y1, c, 0, 0}, {x1, y0, c, 0, 0}, {x0, y0, c, 0, 0}};
+    list.addQuad(nullptr, mz::BlendMode::Normal, q);
+}
+
+// A rounded rectangle in window pixels (lo: top left, hi: bottom right) out
+// of upright strips that never overlap: a half-transparent colour drawn
+// twice along a shared edge would show seams.
 void roundedBand(mz::DrawList& list, mz::Vec2 lo, mz::Vec2 hi, float radius, mz::Color4B colour) {
-    constexpr int kSteps = 8;  // per quarter circle
-    const float r = std::min({radius, (hi.x - lo.x) / 2, (hi.y - lo.y) / 2});
-    std::vector<mz::Vertex> v;
-    v.push_back({(lo.x + hi.x) / 2, (lo.y + hi.y) / 2, colour, 0, 0});
-    const mz::Vec2 centres[4] = {{hi.x - r, hi.y - r}, {lo.x + r, hi.y - r}, {lo.x + r, lo.y + r}, {hi.x - r, lo.y + r}};
-    for (int corner = 0; corner < 4; ++corner)
-        for (int i = 0; i <= kSteps; ++i) {
-            const float a = static_cast<float>(M_PI) / 2 * (static_cast<float>(corner) + static_cast<float>(i) / kSteps);
-            v.push_back({centres[corner].x + r * std::cos(a), centres[corner].y + r * std::sin(a), colour, 0, 0});
-        }
-    std::vector<int> idx;
-    const int ring = static_cast<int>(v.size()) - 1;
-    for (int i = 0; i < ring; ++i) idx.insert(idx.end(), {0, 1 + i, 1 + (i + 1) % ring});
-    list.addTriangles(nullptr, mz::BlendMode::Normal, v.data(), v.size(), idx.data(), idx.size());
+    const float r = std::floor(std::min({radius, (hi.x - lo.x) / 2, (hi.y - lo.y) / 2}));
+    box(list, lo.x, lo.y + r, hi.x, hi.y - r, colour);
+    for (int row = 0; row < static_cast<int>(r); ++row) {
+        // How far the corner's circle reaches in at this row, from its middle.
+        const float dy = r - (static_cast<float>(row) + 0.5f);
+        const float inset = r - std::sqrt(std::max(0.0f, r * r - dy * dy));
+        const float top = lo.y + static_cast<float>(row), bottom = hi.y - static_cast<float>(row) - 1;
+        box(list, lo.x + inset, top, hi.x - inset, top + 1, colour);
+        box(list, lo.x + inset, bottom, hi.x - inset, bottom + 1, colour);
+    }
 }
 } // namespace
 
