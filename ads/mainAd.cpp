@@ -209,6 +209,7 @@ void mainAd::onExitCompleted(const HttpResponse* response) {
 }
 
 void mainAd::onRulesCompleted(const HttpResponse* response) {
+    rulesAnswer = true;
     if (!response || response->status != 200) {
         defaultStart();
         return;

@@ -36,6 +36,8 @@ public:
     bool isExitPanelShown() const { return isExitShown != 0; }
     bool isPolicyWindowShown() const { return isPolicyShown != 0; }
     bool hasExitPanel() const { return exitText != nullptr; }
+    // The rules request has been answered (either way).
+    bool rulesAnswered() const { return rulesAnswer; }
     int getThumbFrame() const { return thumbFrame; }
     const std::array<std::string, 4>& getNewAppIds() const { return newAppIds; }
     const std::array<std::string, 4>& getExitAppIds() const { return exitAppIds; }
@@ -100,6 +102,7 @@ private:
     int thumbCell = 150;
     int exitRow = 0;
     bool keyListenerRegistered = false;
+    bool rulesAnswer = false;
 
     std::unique_ptr<mz::HttpClient> http;
 };
