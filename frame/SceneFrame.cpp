@@ -2,6 +2,7 @@
 
 #include "ads/exitMenu.h"
 #include "engine/director/director.h"
+#include "engine/services/services.h"
 #include "engine/nodes/sprite.h"
 #include "engine/services/texture_cache.h"
 #include "frame/SceneChain.h"
@@ -99,7 +100,7 @@ void SceneFrame::completionEffect() {
     playEffect("sounds/completion.mp3", false);
 }
 
-bool SceneFrame::hits(Node* node, Vec2 p) {
-    if (!node || !node->getParent()) return false;
-    return node->getBoundingBox().containsPoint(node->getParent()->convertToNodeSpace(p));
+void SceneFrame::onExit() {
+    if (mz::services().audio) stopAllEffect();
+    loadAd::onExit();
 }

@@ -9,6 +9,7 @@
 #include "ads/loadAd.h"
 #include "engine/nodes/menu.h"
 #include "engine/nodes/particle_system.h"
+#include "frame/StepTable.h"
 
 class exitMenu;
 
@@ -29,6 +30,11 @@ public:
     mz::Menu* getNavMenu() const { return navMenu; }
     mz::ParticleSystem* getCompletionBurst() const { return completionBurst; }
     mz::ParticleSystem* getTouchSparkle() const { return touchSparkle; }
+
+    // Stops every effect: the outgoing scene runs on until the middle of the
+    // fade, so a node's sequence may start a loop there that must not play
+    // on into the next scene.
+    void onExit() override;
 
 protected:
     // Steps before the scene's own content, in their order: texture cache
@@ -51,7 +57,10 @@ protected:
     // Restarts the burst and plays the completion chime.
     void completionEffect();
     // Whether `p` (design coordinates) lies in the node's bounding box.
-    static bool hits(mz::Node* node, mz::Vec2 p);
+    static bool hits(mz::Node* node, mz::Vec2 p) { return StepTable::hits(node, p); }
+
+    // The kitchen's touch steps, built at the end of its creation.
+    StepTable steps{this};
 
     mz::MenuItemImage* backItem = nullptr;
     mz::MenuItemImage* nextItem = nullptr;

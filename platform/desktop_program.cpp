@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/director/backend.h"
+#include "engine/core/frame_stats.h"
 #include "engine/director/director.h"
 #include "engine/core/log.h"
 #include "engine/services/screen_capture.h"
@@ -39,7 +40,10 @@ int runDesktop(const GameOptions& options) {
     DesktopHost host;
     host.install();
     if (!app.applicationDidFinishLaunching()) return 1;
-    int code = mz::runLoop(director, window);
+    mz::FrameStats stats;
+    int code = mz::runLoop(director, window, options.stats ? &stats : nullptr);
+    if (options.stats)
+        std::printf("marzipanville: renderer %s, %s\n", window.rendererName().c_str(), stats.summary().c_str());
     host.uninstall();
     mz::setFrameGrabber(nullptr);
     // The promotion's client and downloader post to the director's queue.

@@ -29,6 +29,7 @@ std::string gameUsage() {
     return "usage: marzipanville [options]\n"
            "  --size WxH          window size in pixels (default 960x640)\n"
            "  --fullscreen        fill the screen\n"
+           "  --stats             print frame-time percentiles at exit (window)\n"
            "  --data DIR          writable directory (settings, downloads, photos)\n"
            "  --assets DIR        the asset tree\n"
            "  --promo-server URL  promotion server (default $MARZIPANVILLE_PROMO_SERVER)\n"
@@ -57,6 +58,7 @@ std::optional<std::string> parseGameOptions(const std::vector<std::string>& args
         else if (a == "--headless") out.headless = true;
         else if (a == "--fullscreen") out.fullscreen = true;
         else if (a == "--draw") out.drawEveryFrame = true;
+        else if (a == "--stats") out.stats = true;
         else if (a == "--size") {
             int w = 0, h = 0;
             char extra = 0;

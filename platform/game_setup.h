@@ -16,6 +16,7 @@ struct GameOptions {
     std::optional<uint32_t> seed;
     int width = 960, height = 640;  // window pixels
     bool fullscreen = false;
+    bool stats = false;      // window: frame-time percentiles printed at exit
     // Runner only.
     std::string script;      // file, or "-" for standard input
     std::string trace;       // file; default: standard output

@@ -64,11 +64,6 @@ void GamePlaySceneAnnoucement::onEnterTransitionDidFinish() {
                                })));
 }
 
-void GamePlaySceneAnnoucement::onExit() {
-    stopAllEffect();
-    SceneFrame::onExit();
-}
-
 bool GamePlaySceneAnnoucement::onTouchBegan(Touch* touch) {
     const Vec2 p = designPoint(touch);
     if (isExitDialogShown) return false;

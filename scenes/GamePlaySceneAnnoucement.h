@@ -19,9 +19,6 @@ public:
     bool init();
     // The spoken start, and the board enabled half a second later.
     void onEnterTransitionDidFinish() override;
-    // Stops every effect: the bubble's sequence may start a spoken line
-    // while the scene fades out, and it must not play on into the next one.
-    void onExit() override;
 
 protected:
     // The exit-dialog gate, the sparkle, then the board; never claims.

@@ -71,7 +71,7 @@ bool GamePlayScenePizzaMaking::init() {
     createStage3();
     createStage4();
     createStage5();
-    buildTapSteps();
+    buildSteps();
 
     finishFrame();
     return true;
@@ -172,31 +172,60 @@ void GamePlayScenePizzaMaking::createStage5() {
 
 // --- the step table ---------------------------------------------------------------
 
-void GamePlayScenePizzaMaking::buildTapSteps() {
-    using S = GamePlayScenePizzaMaking;
-    using enum Also;
-    tapSteps = {
-        // step  enabled by                  touch target    touch sound         stops           also        then plays  runs on         sequence                      index
-        /* C1 */ {&isOnionEnabled,           onion,          kSelectVegetable,   onion,          ResetScale, nullptr,    onion,          &S::vegetableSequence,        0},
-        /* C2 */ {&isKnifeMoveEnabled[0],    knife,          kSelection,         knife,          ResetScale, nullptr,    knife,          &S::knifeMoveSequence,        0},
-        /* C3 */ {&isKnifeCutEnabled[0],     knife,          kSelection,         knife,          ResetScale, nullptr,    knife,          &S::cutSequence,              0},
-        /* C4 */ {&isFirstCapsicumEnabled,   firstCapsicum,  kSelectVegetable,   firstCapsicum,  ResetScale, nullptr,    firstCapsicum,  &S::vegetableSequence,        1},
-        /* C5 */ {&isKnifeMoveEnabled[1],    knife,          kSelection,         knife,          ResetScale, nullptr,    knife,          &S::knifeMoveSequence,        1},
-        /* C6 */ {&isKnifeCutEnabled[1],     knife,          kSelection,         knife,          ResetScale, nullptr,    knife,          &S::cutSequence,              1},
-        /* C7 */ {&isSecondCapsicumEnabled,  secondCapsicum, kSelectVegetable,   secondCapsicum, ResetScale, nullptr,    secondCapsicum, &S::vegetableSequence,        2},
-        /* C8 */ {&isKnifeMoveEnabled[2],    knife,          kSelection,         knife,          ResetScale, nullptr,    knife,          &S::knifeMoveSequence,        2},
+void GamePlayScenePizzaMaking::buildSteps() {
+    steps.setRows({
+        // Stage 3: each vegetable to the board, the knife over it, the cut.
+        TapStep{.step = "C1", .enabledBy = &isOnionEnabled, .target = onion, .touchSound = kSelectVegetable,
+                .resetsScale = true, .runs = [this] { return vegetableSequence(0); }},
+        TapStep{.step = "C2", .enabledBy = &isKnifeMoveEnabled[0], .target = knife, .touchSound = kSelection,
+                .resetsScale = true, .runs = [this] { return knifeMoveSequence(0); }},
+        TapStep{.step = "C3", .enabledBy = &isKnifeCutEnabled[0], .target = knife, .touchSound = kSelection,
+                .resetsScale = true, .runs = [this] { return cutSequence(0); }},
+        TapStep{.step = "C4", .enabledBy = &isFirstCapsicumEnabled, .target = firstCapsicum,
+                .touchSound = kSelectVegetable, .resetsScale = true, .runs = [this] { return vegetableSequence(1); }},
+        TapStep{.step = "C5", .enabledBy = &isKnifeMoveEnabled[1], .target = knife, .touchSound = kSelection,
+                .resetsScale = true, .runs = [this] { return knifeMoveSequence(1); }},
+        TapStep{.step = "C6", .enabledBy = &isKnifeCutEnabled[1], .target = knife, .touchSound = kSelection,
+                .resetsScale = true, .runs = [this] { return cutSequence(1); }},
+        TapStep{.step = "C7", .enabledBy = &isSecondCapsicumEnabled, .target = secondCapsicum,
+                .touchSound = kSelectVegetable, .resetsScale = true, .runs = [this] { return vegetableSequence(2); }},
+        TapStep{.step = "C8", .enabledBy = &isKnifeMoveEnabled[2], .target = knife, .touchSound = kSelection,
+                .resetsScale = true, .runs = [this] { return knifeMoveSequence(2); }},
         // The layer runs the last cut, so stopping the knife does not end it.
-        /* C9 */ {&isKnifeCutEnabled[2],     knife,          kSelection,         knife,          ResetScale, nullptr,    this,           &S::lastCutSequence,          2},
-        /* D1 */ {&isIngredientBowlEnabled,  ingredientBowl, kSelectIngredients, ingredientBowl, Nothing,    nullptr,    ingredientBowl, &S::ingredientBowlSequence,   0},
-        /* D2 */ {&isPasteBowlEnabled,       pasteBowl,      kSelection,         pasteBowl,      Nothing,    nullptr,    pasteBowl,      &S::pastePouringSequence,     0},
-        /* D3 */ {&isToppingBowlMoveEnabled, toppingBowl,    kSelection,         toppingBowl,    Nothing,    nullptr,    toppingBowl,    &S::toppingBowlMoveSequence,  0},
-        /* D4 */ {&isToppingBowlPourEnabled, toppingBowl,    kSelection,         toppingBowl,    Nothing,    nullptr,    toppingBowl,    &S::toppingPouringSequence,   0},
-        /* B1 */ {&isOvenOpenEnabled,        oven,           kSelection,         ovenDoor,       HideHint,   kDoorOpen,  ovenDoor,       &S::ovenOpenSequence,         0},
-        /* B2 */ {&isServingPlateEnabled,    servingPlate,   kSelection,         servingPlate,   Nothing,    nullptr,    servingPlate,   &S::putInSequence,            0},
-        /* B3 */ {&isOvenCloseEnabled,       oven,           kSelection,         ovenDoor,       HideHint,   kDoorClose, ovenDoor,       &S::closeAndBakeSequence,     0},
-        /* B4 */ {&isOvenReopenEnabled,      oven,           kSelection,         ovenDoor,       HideHint,   kDoorOpen,  ovenDoor,       &S::reopenSequence,           0},
+        TapStep{.step = "C9", .enabledBy = &isKnifeCutEnabled[2], .target = knife, .touchSound = kSelection,
+                .resetsScale = true, .runsOn = this, .runs = [this] { return lastCutSequence(2); }},
+        // Stage 4: the paste, then the toppings.
+        TapStep{.step = "D1", .enabledBy = &isIngredientBowlEnabled, .target = ingredientBowl,
+                .touchSound = kSelectIngredients, .runs = [this] { return ingredientBowlSequence(); }},
+        TapStep{.step = "D2", .enabledBy = &isPasteBowlEnabled, .target = pasteBowl, .touchSound = kSelection,
+                .runs = [this] { return pastePouringSequence(); }},
+        TapStep{.step = "D3", .enabledBy = &isToppingBowlMoveEnabled, .target = toppingBowl, .touchSound = kSelection,
+                .runs = [this] { return toppingBowlMoveSequence(); }},
+        TapStep{.step = "D4", .enabledBy = &isToppingBowlPourEnabled, .target = toppingBowl, .touchSound = kSelection,
+                .runs = [this] { return toppingPouringSequence(); }},
+        // Stage 5: the oven's door is the one that moves, wherever the oven is touched.
+        TapStep{.step = "B1", .enabledBy = &isOvenOpenEnabled, .target = oven, .touchSound = kSelection,
+                .stops = ovenDoor, .also = hideHintAndPlay(kDoorOpen), .runsOn = ovenDoor,
+                .runs = [this] { return ovenOpenSequence(); }},
+        TapStep{.step = "B2", .enabledBy = &isServingPlateEnabled, .target = servingPlate, .touchSound = kSelection,
+                .runs = [this] { return putInSequence(); }},
+        TapStep{.step = "B3", .enabledBy = &isOvenCloseEnabled, .target = oven, .touchSound = kSelection,
+                .stops = ovenDoor, .also = hideHintAndPlay(kDoorClose), .runsOn = ovenDoor,
+                .runs = [this] { return closeAndBakeSequence(); }},
+        TapStep{.step = "B4", .enabledBy = &isOvenReopenEnabled, .target = oven, .touchSound = kSelection,
+                .stops = ovenDoor, .also = hideHintAndPlay(kDoorOpen), .runsOn = ovenDoor,
+                .runs = [this] { return reopenSequence(); }},
         // Tests the whole oven, though the pulse is on the plate inside it.
-        /* B5 */ {&isPizzaTakeOutEnabled,    oven,           kSelection,         ovenPlate,      HideHint,   nullptr,    ovenPlate,      &S::takeOutSequence,          0},
+        TapStep{.step = "B5", .enabledBy = &isPizzaTakeOutEnabled, .target = oven, .touchSound = kSelection,
+                .stops = ovenPlate, .also = hideHintAndPlay(nullptr), .runsOn = ovenPlate,
+                .runs = [this] { return takeOutSequence(); }},
+    });
+}
+
+std::function<void()> GamePlayScenePizzaMaking::hideHintAndPlay(const char* doorSound) {
+    return [this, doorSound] {
+        hintHand->setVisible(false);
+        if (doorSound) playEffect(doorSound, false);
     };
 }
 
@@ -204,20 +233,7 @@ bool GamePlayScenePizzaMaking::onTouchBegan(Touch* touch) {
     const Vec2 p = designPoint(touch);
     sparkleAt(p);
     if (isExitDialogShown) return false;
-    // Every row is tested, in order; a row that fires does not stop the rest.
-    for (const TapStep& step : tapSteps)
-        if (*step.flag && hits(step.target, p)) fire(step);
-    return false;
-}
-
-void GamePlayScenePizzaMaking::fire(const TapStep& step) {
-    playEffect(step.touchSound, false);
-    if (step.also == Also::HideHint) hintHand->setVisible(false);
-    *step.flag = 0;
-    step.stops->stopAllActions();
-    if (step.also == Also::ResetScale) step.target->setScale(1.0f);
-    if (step.thenSound) playEffect(step.thenSound, false);
-    step.runsOn->runAction((this->*step.sequence)(step.index));
+    return steps.touchBegan(*touch, p);
 }
 
 void GamePlayScenePizzaMaking::onEnterTransitionDidFinish() {
@@ -227,11 +243,6 @@ void GamePlayScenePizzaMaking::onEnterTransitionDidFinish() {
         pulse(onion);
         isOnionEnabled = 1;
     })));
-}
-
-void GamePlayScenePizzaMaking::onExit() {
-    if (mz::services().audio) stopAllEffect();
-    SceneFrame::onExit();
 }
 
 // --- shared pieces ----------------------------------------------------------------
@@ -328,7 +339,7 @@ void GamePlayScenePizzaMaking::clearAwayCutting() {
 
 // --- stage 4: dough and toppings --------------------------------------------------
 
-std::unique_ptr<Action> GamePlayScenePizzaMaking::ingredientBowlSequence(int) {
+std::unique_ptr<Action> GamePlayScenePizzaMaking::ingredientBowlSequence() {
     return Sequence::create(
         FadeOut::create(0.2f),
         CallFunc::create([this] { pasteBowl->setVisible(true); }),
@@ -340,7 +351,7 @@ std::unique_ptr<Action> GamePlayScenePizzaMaking::ingredientBowlSequence(int) {
         }));
 }
 
-std::unique_ptr<Action> GamePlayScenePizzaMaking::pastePouringSequence(int) {
+std::unique_ptr<Action> GamePlayScenePizzaMaking::pastePouringSequence() {
     return Sequence::create(
         DelayTime::create(0.1f), CallFunc::create([this] {
             playEffect(kPourLoop, true);
@@ -365,7 +376,7 @@ std::unique_ptr<Action> GamePlayScenePizzaMaking::pastePouringSequence(int) {
         }));
 }
 
-std::unique_ptr<Action> GamePlayScenePizzaMaking::toppingBowlMoveSequence(int) {
+std::unique_ptr<Action> GamePlayScenePizzaMaking::toppingBowlMoveSequence() {
     return Sequence::create(
         easedMoveTo(0.4f, {304, 224}),
         CallFunc::create([this] { completionEffect(); }),
@@ -375,7 +386,7 @@ std::unique_ptr<Action> GamePlayScenePizzaMaking::toppingBowlMoveSequence(int) {
         }));
 }
 
-std::unique_ptr<Action> GamePlayScenePizzaMaking::toppingPouringSequence(int) {
+std::unique_ptr<Action> GamePlayScenePizzaMaking::toppingPouringSequence() {
     return Sequence::create(
         RotateBy::create(0.4f, 60),
         CallFunc::create([this] {
@@ -409,7 +420,7 @@ void GamePlayScenePizzaMaking::clearAwayToppings() {
 
 // --- stage 5: the oven --------------------------------------------------------------
 
-std::unique_ptr<Action> GamePlayScenePizzaMaking::ovenOpenSequence(int) {
+std::unique_ptr<Action> GamePlayScenePizzaMaking::ovenOpenSequence() {
     return Sequence::create(
         doorTo(0.3f, 0.8f),
         CallFunc::create([this] { completionEffect(); }),
@@ -419,7 +430,7 @@ std::unique_ptr<Action> GamePlayScenePizzaMaking::ovenOpenSequence(int) {
         }));
 }
 
-std::unique_ptr<Action> GamePlayScenePizzaMaking::putInSequence(int) {
+std::unique_ptr<Action> GamePlayScenePizzaMaking::putInSequence() {
     return Sequence::create(
         CallFunc::create([this] {
             servingPlate->setVisible(false);
@@ -433,7 +444,7 @@ std::unique_ptr<Action> GamePlayScenePizzaMaking::putInSequence(int) {
         }));
 }
 
-std::unique_ptr<Action> GamePlayScenePizzaMaking::closeAndBakeSequence(int) {
+std::unique_ptr<Action> GamePlayScenePizzaMaking::closeAndBakeSequence() {
     return Sequence::create(
         doorTo(1.0f, 0.8f),
         CallFunc::create([this] { completionEffect(); }),
@@ -452,7 +463,7 @@ std::unique_ptr<Action> GamePlayScenePizzaMaking::closeAndBakeSequence(int) {
         }));
 }
 
-std::unique_ptr<Action> GamePlayScenePizzaMaking::reopenSequence(int) {
+std::unique_ptr<Action> GamePlayScenePizzaMaking::reopenSequence() {
     return Sequence::create(
         doorTo(0.2f, 0.8f),
         CallFunc::create([this] { completionEffect(); }),
@@ -465,7 +476,7 @@ std::unique_ptr<Action> GamePlayScenePizzaMaking::reopenSequence(int) {
         }));
 }
 
-std::unique_ptr<Action> GamePlayScenePizzaMaking::takeOutSequence(int) {
+std::unique_ptr<Action> GamePlayScenePizzaMaking::takeOutSequence() {
     return Sequence::create(
         DelayTime::create(0.1f), CallFunc::create([this] {
             ovenPlate->setVisible(false);

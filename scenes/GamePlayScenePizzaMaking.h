@@ -5,11 +5,12 @@
 // Every object of all three stages is made at creation; later stages wait
 // off screen, hidden, transparent or at scale 0 until their stage opens.
 //
-// Each tap step is one row of the step table (buildTapSteps): its flag, the
+// Each tap step is one row of the step table (buildSteps): its flag, the
 // node the touch must land on, its sound, what it stops and the sequence it
 // runs. The flag is set by the call-back that ends the step before and
 // cleared by the step's own touch, so every step runs once per visit.
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,30 +31,13 @@ public:
     bool init();
     // Speaks the stage 3 instruction and enables the onion half a second later.
     void onEnterTransitionDidFinish() override;
-    // Stops every effect: a stage object's sequence may start a loop while the
-    // scene fades out, and it must not play on into the next scene.
-    void onExit() override;
 
 protected:
     // Sparkle, then the exit-dialog gate, then every step row in order; the
-    // touch is never claimed.
+    // kitchen has only taps, so the touch is never claimed.
     bool onTouchBegan(mz::Touch* touch) override;
 
 private:
-    using SequenceBuilder = std::unique_ptr<mz::Action> (GamePlayScenePizzaMaking::*)(int index);
-    // What a firing step does besides the common part.
-    enum class Also : uint8_t { Nothing, ResetScale, HideHint };
-    struct TapStep {
-        uint8_t* flag;          // enabled by
-        mz::Node* target;       // the touch must land in its bounding box
-        const char* touchSound; // played first
-        mz::Node* stops;        // its actions are stopped (ends its pulse)
-        Also also;
-        const char* thenSound;  // played after the stop; null: none
-        mz::Node* runsOn;       // runs the sequence
-        SequenceBuilder sequence;
-        int index;              // vegetable index for the stage 3 builders
-    };
     // Which vegetable is cut, and what the cut shows.
     struct Cut {
         mz::Sprite* boardCopy;
@@ -72,8 +56,9 @@ private:
     void createStage3();
     void createStage4();
     void createStage5();
-    void buildTapSteps();
-    void fire(const TapStep& step);
+    void buildSteps();
+    // The oven steps hide the hand and play the door's sound at touch time.
+    std::function<void()> hideHintAndPlay(const char* doorSound);
 
     void pulse(mz::Node* node);
     // A door scale-to: horizontal to `sx`, vertical kept as the door has it now.
@@ -91,17 +76,17 @@ private:
     void stopCutting(int i);
     void clearAwayCutting();
     // Stage 4.
-    std::unique_ptr<mz::Action> ingredientBowlSequence(int);
-    std::unique_ptr<mz::Action> pastePouringSequence(int);
-    std::unique_ptr<mz::Action> toppingBowlMoveSequence(int);
-    std::unique_ptr<mz::Action> toppingPouringSequence(int);
+    std::unique_ptr<mz::Action> ingredientBowlSequence();
+    std::unique_ptr<mz::Action> pastePouringSequence();
+    std::unique_ptr<mz::Action> toppingBowlMoveSequence();
+    std::unique_ptr<mz::Action> toppingPouringSequence();
     void clearAwayToppings();
     // Stage 5.
-    std::unique_ptr<mz::Action> ovenOpenSequence(int);
-    std::unique_ptr<mz::Action> putInSequence(int);
-    std::unique_ptr<mz::Action> closeAndBakeSequence(int);
-    std::unique_ptr<mz::Action> reopenSequence(int);
-    std::unique_ptr<mz::Action> takeOutSequence(int);
+    std::unique_ptr<mz::Action> ovenOpenSequence();
+    std::unique_ptr<mz::Action> putInSequence();
+    std::unique_ptr<mz::Action> closeAndBakeSequence();
+    std::unique_ptr<mz::Action> reopenSequence();
+    std::unique_ptr<mz::Action> takeOutSequence();
 
     // Shared.
     mz::Sprite* background = nullptr;
@@ -162,5 +147,4 @@ private:
 
     std::array<Vegetable, 3> vegetables{};
     std::array<Cut, 3> cuts{};
-    std::vector<TapStep> tapSteps;
 };

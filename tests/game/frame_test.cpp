@@ -14,6 +14,7 @@
 #include "engine/services/services.h"
 #include "engine/services/settings_store.h"
 #include "frame/GameConfig.h"
+#include "engine/actions/actions.h"
 #include "frame/SceneChain.h"
 #include "frame/SceneFactory.h"
 #include "frame/SceneFrame.h"
@@ -148,6 +149,33 @@ TEST_F(FrameTest, NoClosesAndYesEndsTheGame) {
     tap(centre(yes));
     EXPECT_TRUE(director().hasEnded());
     EXPECT_EQ(director().exitCode(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A loop that a stage object's sequence starts while the scene fades out
+// stops with the scene, whichever frame scene it is.
+TEST_F(FrameTest, LoopStartedDuringTheFadeOutStopsWithTheScene) {
+    TestKitchen* k = kitchen();
+    runFor(6.5f);
+    mz::Vec2 next = k->getNextItem()->getParent()->convertToWorldSpace(k->getNextItem()->getPosition());
+    // The button stops only the layer's actions; this child's go on.
+    auto* pot = k->addChild(mz::Node::create(), 1, "pot");
+    pot->runAction(mz::Sequence::create(mz::DelayTime::create(0.1f), mz::CallFunc::create([k] {
+        k->playEffect("sounds/4rth-scene-pizza/dough-pour.mp3", true);
+    })));
+    tap(next);
+    runFor(1.0f);
+    ASSERT_NE(kitchen(), k);
+    double loopAt = -1, stoppedAt = -1;
+    for (const auto& c : audio->calls()) {
+        if (c.event.kind == mz::AudioEvent::Kind::Effect && c.event.loop) loopAt = c.time;
+        if (c.event.kind == mz::AudioEvent::Kind::StopEffects) stoppedAt = c.time;
+    }
+    ASSERT_GE(loopAt, 0);
+    EXPECT_GT(stoppedAt, loopAt);
 }
 
 } // namespace
