@@ -125,7 +125,6 @@ bool mainAd::setUp(Menu* menu, Node* layer) {
     if (settings().getString(keys::rulesMetaResponce, "NULL") == "NULL") defaultStart();
     else sendRequest(kRulesPath, &mainAd::onRulesCompleted);
 
-    (void)readString(keys::rulesExitMetaResponce);
     if (!hasExitPictures) buildDefaultExitPanel();
     else sendRequest(kExitPath, &mainAd::onExitCompleted);
     return true;
