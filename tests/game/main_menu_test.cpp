@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -295,6 +296,50 @@ TEST_F(MainMenuTest, TouchesWhileThePromotedExitPanelIsFetchedDoNothing) {
     back();
     back();
     EXPECT_FALSE(director().hasEnded());
+}
+
+TEST_F(MainMenuTest, PromotedExitPanelShowsARowOfAppsAndItsButtonsFollowTheRowShown) {
+    const char* exitText = "<ids>com.example.alpha,com.example.bravo,com.example.charlie,com.example.delta</ids>"
+                           "<img>http://127.0.0.1/exit.png</img>";
+    useServer();
+    server.route(kExitPath, mz::test::HttpRoute(200, exitText));
+    mz::settings().setString(keys::rulesExitMetaResponce, exitText);
+    havePicture("exit.png", keys::exitImagePath, keys::downloadExitImageComplete);
+    start();
+    for (int i = 0; i < 500 && !panel->hasExitPanel(); ++i) {
+        frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(panel->hasExitPanel());
+    EXPECT_EQ(panel->getExitAppIds()[3], "com.example.delta");
+    runFor(0.5f);
+    back();  // closes the policy window of the default start
+    runFor(0.6f);
+    std::set<std::string> opened;
+    for (int showing = 0; showing < 8; ++showing) {
+        back();
+        runFor(0.5f);
+        ASSERT_TRUE(panel->isExitPanelShown());
+        auto* second = dynamic_cast<mz::Sprite*>(exitPart("text/exitAd_1"));
+        ASSERT_NE(second, nullptr);
+        const bool lowerRow = second->getTextureRect().origin.y == 200;
+        urls->clear();
+        tap(centreOf(second));
+        ASSERT_EQ(urls->urls().size(), 1u);
+        EXPECT_EQ(urls->urls()[0],
+                  std::string("market://details?id=") + (lowerRow ? "com.example.delta" : "com.example.bravo"));
+        opened.insert(urls->urls()[0]);
+        EXPECT_FALSE(panel->isExitPanelShown());
+        runFor(0.6f);
+        EXPECT_TRUE(menu->getMenu()->isEnabled());
+    }
+    EXPECT_EQ(opened.size(), 2u);  // both rows came up
+    back();
+    runFor(0.5f);
+    urls->clear();
+    tap(centreOf(exitPart("text/rateus")));
+    ASSERT_EQ(urls->urls().size(), 1u);
+    EXPECT_EQ(urls->urls()[0], "market://details?id=com.quillomatic.Marzipanville");
 }
 
 TEST_F(MainMenuTest, BackWithThePolicyWindowOpenLeavesTheButtonsWorking) {
