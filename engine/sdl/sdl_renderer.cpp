@@ -73,6 +73,8 @@ void SdlRenderer::sweep() {
 }
 
 void SdlRenderer::render(const DrawList& list) {
+    splitTriangles_ = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &targetWidth_, &targetHeight_) != 0) targetWidth_ = targetHeight_ = 0;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     const auto& verts = list.vertices();
@@ -100,6 +102,7 @@ void SdlRenderer::render(const DrawList& list) {
 
 namespace {
 constexpr float kMaxSoftwareEdge = 200.0f;  // pixels
+constexpr int kMaxSplitDepth = 6;           // at most 4^6 pieces of one triangle
 
 float edge2(const Vertex& a, const Vertex& b) {
     float dx = a.x - b.x, dy = a.y - b.y;
@@ -140,15 +143,26 @@ bool uprightQuad(const Vertex* q[4], UprightQuad& out) {
     return true;
 }
 
+// Whether the triangle's bounding box misses the w x h target.
+bool outside(const Vertex& a, const Vertex& b, const Vertex& c, int w, int h) {
+    const float x0 = std::min({a.x, b.x, c.x}), x1 = std::max({a.x, b.x, c.x});
+    const float y0 = std::min({a.y, b.y, c.y}), y1 = std::max({a.y, b.y, c.y});
+    return x1 < 0 || y1 < 0 || x0 > static_cast<float>(w) || y0 > static_cast<float>(h);
+}
+
+// `budget` counts the pieces the frame may still add; once it is spent,
+// the rest of the triangles are drawn as they are.
 void emit(const Vertex& a, const Vertex& b, const Vertex& c, std::vector<Vertex>& out, std::vector<int>& idx,
-          int depth) {
+          int depth, size_t& budget, int w, int h) {
     const float limit = kMaxSoftwareEdge * kMaxSoftwareEdge;
-    if (depth < 6 && (edge2(a, b) > limit || edge2(b, c) > limit || edge2(c, a) > limit)) {
+    if (depth < kMaxSplitDepth && budget >= 3 && (edge2(a, b) > limit || edge2(b, c) > limit || edge2(c, a) > limit) &&
+        !outside(a, b, c, w, h)) {
+        budget -= 3;  // one triangle becomes four
         Vertex ab = midpoint(a, b), bc = midpoint(b, c), ca = midpoint(c, a);
-        emit(a, ab, ca, out, idx, depth + 1);
-        emit(ab, b, bc, out, idx, depth + 1);
-        emit(ca, bc, c, out, idx, depth + 1);
-        emit(ab, bc, ca, out, idx, depth + 1);
+        emit(a, ab, ca, out, idx, depth + 1, budget, w, h);
+        emit(ab, b, bc, out, idx, depth + 1, budget, w, h);
+        emit(ca, bc, c, out, idx, depth + 1, budget, w, h);
+        emit(ab, bc, ca, out, idx, depth + 1, budget, w, h);
         return;
     }
     int base = static_cast<int>(out.size());
@@ -222,7 +236,10 @@ void SdlRenderer::renderSoftwareBatch(const DrawList& list, const DrawBatch& bat
         const Vertex& a = verts[static_cast<size_t>(indices[i])];
         const Vertex& b = verts[static_cast<size_t>(indices[i + 1])];
         const Vertex& c = verts[static_cast<size_t>(indices[i + 2])];
-        emit(a, b, c, pendingVertices_, pendingIndices_, 0);
+        size_t budget = kMaxSplitTrianglesPerFrame > splitTriangles_ ? kMaxSplitTrianglesPerFrame - splitTriangles_ : 0;
+        const size_t before = budget;
+        emit(a, b, c, pendingVertices_, pendingIndices_, 0, budget, targetWidth_, targetHeight_);
+        splitTriangles_ += before - budget;
         i += 3;
     }
     flushGeometry(tex);

@@ -30,6 +30,11 @@ public:
     std::optional<DecodedImage> readPixels();
     SDL_Renderer* raw() const { return renderer_; }
     size_t uploadedTextureCount() const { return textures_.size(); }
+    // Most triangles that cutting large ones may add in one frame; beyond
+    // it (thousands of screen-sized sprites) the rest are drawn uncut.
+    static constexpr size_t kMaxSplitTrianglesPerFrame = 100000;
+    // Triangles the last render() added by cutting.
+    size_t splitTriangles() const { return splitTriangles_; }
 
 private:
     struct Uploaded {
@@ -44,7 +49,8 @@ private:
     // its fast path; the other triangles are drawn as geometry, in order.
     // The software renderer maps textures wrongly across very large
     // triangles (a background's half shows shifted), so those are cut into
-    // smaller ones first.
+    // smaller ones first: up to 4^6 pieces each, those off the target not
+    // at all, and no more than the frame's cap.
     void renderSoftwareBatch(const DrawList& list, const DrawBatch& batch, SDL_Texture* tex);
     bool isOpaque(const TexturePtr& texture) const;
     void flushGeometry(SDL_Texture* tex);
@@ -57,6 +63,8 @@ private:
     // Geometry of the software batch being drawn, waiting for a flush.
     std::vector<Vertex> pendingVertices_;
     std::vector<int> pendingIndices_;
+    size_t splitTriangles_ = 0;
+    int targetWidth_ = 0, targetHeight_ = 0;
 };
 
 } // namespace mz

@@ -16,7 +16,7 @@
 namespace mz {
 
 struct WindowOptions {
-    std::string title = "Marzipanville";
+    std::string title;  // the application sets its name
     int width = 960, height = 640;  // pixels
     bool fullscreen = false;
     bool resizable = true;

@@ -13,9 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/task_queue.h"
+
 namespace mz {
 
-class TaskQueue;
 namespace detail {
 class CurlWorker;
 }
@@ -105,7 +106,8 @@ public:
 private:
     struct Batch;
     class Job;
-    void submit(DownloadTask task, std::shared_ptr<Batch> batch);
+    void submit(DownloadTask task, std::shared_ptr<Batch> batch, TaskQueue::Ticket ticket);
+    TaskQueue::Ticket openTicket();
     // Engine thread, while the downloader lives.
     // False when an observer destroyed the downloader.
     bool notifyObservers(const DownloadTask& task, bool ok);

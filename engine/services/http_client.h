@@ -37,6 +37,12 @@ struct HttpRequest {
     std::function<void(const HttpResponse&)> onComplete;
 };
 
+// The User-Agent every request and download of the process sends: the
+// application's name, set by the program at start-up. Empty (the default):
+// no User-Agent header. Thread-safe; applies to transfers started after it.
+void setUserAgent(std::string agent);
+std::string userAgent();
+
 class HttpClient {
 public:
     static constexpr std::size_t kDefaultMaxBodyBytes = 4u << 20; // 4 MiB
@@ -82,8 +88,9 @@ private:
     // Engine thread: runs the observer and the request's call-back.
     void complete(std::uint64_t id, HttpResponse response);
     // Posts the completion of request `id`; safe from any thread.
-    static void post(TaskQueue& queue, HttpClient* self, std::shared_ptr<const bool> alive,
-                     std::uint64_t id, HttpResponse response);
+    // `post` puts the task on the queue (tagged with the request's ticket).
+    static void post(const std::function<void(std::function<void()>)>& post, HttpClient* self,
+                     std::shared_ptr<const bool> alive, std::uint64_t id, HttpResponse response);
 
     TaskQueue& queue_;
     // Shared with every posted completion; cleared by the destructor (engine

@@ -171,5 +171,28 @@ TEST_F(RenderTest, DrawListsCompareByWhatTheyWouldDraw) {
     EXPECT_FALSE(shown.drawsTheSameAs(director().drawList()));
 }
 
+// Sprites within the documents' limits can cover thousands of screens; the
+// cutting of large triangles stays bounded however many there are.
+TEST_F(RenderTest, CuttingLargeTrianglesIsCappedPerFrame) {
+    TexturePtr t = solid(4, 4, {0, 200, 0, 255});
+    for (int i = 0; i < 200; ++i) {
+        auto s = Sprite::createWithTexture(t);
+        s->setScale(2500.0f);  // 10,000 design units a side, over the screen
+        s->setRotation(30);    // upright ones are rectangle copies, never cut
+        s->setPosition(480, 320);
+        scene->addChild(std::move(s));
+    }
+    // Far off the target: never cut.
+    auto away = Sprite::createWithTexture(t);
+    away->setScale(2500.0f);
+    away->setRotation(30);
+    away->setPosition(1e6f, 1e6f);
+    scene->addChild(std::move(away));
+    DecodedImage img = drawFrame();
+    EXPECT_LE(backend.renderer().splitTriangles(), SdlRenderer::kMaxSplitTrianglesPerFrame);
+    EXPECT_GT(backend.renderer().splitTriangles(), 0u);
+    expectNear(at(img, 480, 320), {0, 200, 0, 255});  // still drawn
+}
+
 } // namespace
 } // namespace mz

@@ -3,6 +3,7 @@
 // unused ones.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "engine/director/director.h"
@@ -142,6 +143,40 @@ TEST(PixelCacheTest, StaysWithinItsBudgetDroppingTheLeastRecentFirst) {
     cache.put((dir.path() / "a").string(), CachedPixels{40, 40, std::make_shared<const std::vector<uint8_t>>(6400, 1)});
     EXPECT_FALSE(cache.find((dir.path() / "a").string()));
     EXPECT_LE(cache.bytes(), cache.budget());
+}
+
+// Pictures whose content is not what they claim: each is refused with the
+// placeholder and a line naming why, before its pixels cost anything.
+TEST_F(TextureCacheTest, PicturesThatLieAboutTheirFormatOrSizeAreRefused) {
+    const std::filesystem::path fixtures = MZ_SOURCE_DIR "/tests/fixtures/pictures";
+    // A 4200 x 8 JPEG with a fake 16 x 16 frame header hidden in a comment,
+    // reached only by reading a fill byte as a segment length.
+    std::filesystem::copy_file(fixtures / "fake_frame_header.jpg", dir.path() / "fake.jpg");
+    std::filesystem::copy_file(fixtures / "fake_frame_header.jpg", dir.path() / "fake_as.png");
+    std::filesystem::copy_file(fixtures / "small.jpg", dir.path() / "photo_as.png");
+    std::filesystem::copy_file(dir.path() / "good.png", dir.path() / "good_as.jpg");
+    struct Case {
+        const char* name;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"fake.jpg", "4200 x 8 out of range"},
+        {"fake_as.png", "named as PNG but holds JPEG"},
+        {"photo_as.png", "named as PNG but holds JPEG"},
+        {"good_as.jpg", "named as JPEG but holds PNG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture logs;
+        EXPECT_TRUE(cache().addImage(c.name)->isPlaceholder());
+        ASSERT_EQ(logs.lines().size(), 1u);
+        EXPECT_NE(logs.lines()[0].find(c.reason), std::string::npos) << logs.lines()[0];
+    }
+    // An honest JPEG still loads.
+    std::filesystem::copy_file(fixtures / "small.jpg", dir.path() / "small.jpeg");
+    TexturePtr small = cache().addImage("small.jpeg");
+    EXPECT_FALSE(small->isPlaceholder());
+    EXPECT_EQ(small->size(), Size(16, 16));
 }
 
 } // namespace
