@@ -5,7 +5,9 @@
 // complete and the server answered 2xx, so the final name never shows a
 // half-written file; after a failure the temporary file is gone and an
 // existing destination is left as it was. Call-backs run on the engine thread
-// through the TaskQueue given at construction.
+// through the TaskQueue given at construction; each file holds a ticket of
+// that queue while in flight (bounded by the total time-out), and a batch one
+// more, so a settled queue runs the batch notice after its files.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

@@ -1,7 +1,9 @@
 #pragma once
 // GET requests over http and https, made on the client's own worker thread.
 // Every completion reaches the game through the TaskQueue given at
-// construction, so call-backs run on the engine thread, inside drain().
+// construction, so call-backs run on the engine thread, inside drain(). Each
+// request holds a ticket of that queue while in flight (bounded by the total
+// time-out), so a settled queue lands its completion on the next frame.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
