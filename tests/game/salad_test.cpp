@@ -646,10 +646,7 @@ TEST_P(SaladLeavingTest, StopsEverySoundAndStartsOneTransition) {
     runFor(1.0f);
     ASSERT_NE(director().getRunningScene(), nullptr);
     if (c.next) {
-        // The nuggets kitchen is not built yet: a new salad kitchen stands in.
-        EXPECT_EQ(director().getRunningScene()->getName(), "GamePlaySceneSaladMaking");
-        EXPECT_NE(kitchen(), nullptr);
-        EXPECT_NE(kitchen(), before);
+        EXPECT_EQ(director().getRunningScene()->getName(), "GamePlaySceneNutsMaking");
         EXPECT_EQ(pizzaKitchensMade, 0);
     } else {
         EXPECT_EQ(director().getRunningScene()->getName(), "GamePlayScenePizzaMaking");

@@ -5,8 +5,10 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
+#include <vector>
 
 #include "frame/SceneChain.h"
 #include "platform/headless_runner.h"
@@ -15,7 +17,24 @@
 
 namespace {
 
-std::string randomScript(uint32_t seed, int steps) {
+struct Spot {
+    float x, y;
+};
+
+// Where a kitchen's draggable items rest (design units): half the random
+// drags start there, so items are picked up, carried and dropped too.
+const std::map<std::string, std::vector<Spot>>& itemSpots() {
+    static const std::vector<Spot> meat = {{215, 105}, {290, 87}, {258, 124}};
+    static const std::map<std::string, std::vector<Spot>> spots = {
+        {"GamePlaySceneNutsMaking",
+         {meat[0], meat[1], meat[2], {194, 143}, {131, 128}, {264, 125}, {129, 114}, {190, 132}, {236, 116}, {178, 99},
+          {519, 187}, {466, 194}, {504, 198}, {432, 193}}},
+        {"GamePlaySceneRollMaking", meat},
+    };
+    return spots;
+}
+
+std::string randomScript(uint32_t seed, int steps, const std::vector<Spot>& spots) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> x(0, 960), y(0, 640);
     std::ostringstream s;
@@ -23,7 +42,15 @@ std::string randomScript(uint32_t seed, int steps) {
     for (int i = 0; i < steps; ++i) {
         switch (rng() % 10) {
             case 0: s << "key back\n"; break;
-            case 1: s << "drag " << x(rng) << ' ' << y(rng) << " -> " << x(rng) << ' ' << y(rng) << " in 0.3\n"; break;
+            case 1:
+                if (!spots.empty() && rng() % 2) {
+                    const Spot& from = spots[rng() % spots.size()];
+                    s << "drag " << from.x << ' ' << from.y;
+                } else {
+                    s << "drag " << x(rng) << ' ' << y(rng);
+                }
+                s << " -> " << x(rng) << ' ' << y(rng) << " in 0.3\n";
+                break;
             case 2: s << "wait " << (rng() % 30) / 10.0 << "\n"; break;
             default: s << "tap " << x(rng) << ' ' << y(rng) << "\nwait 0.1\n"; break;
         }
@@ -41,7 +68,8 @@ TEST(StressTest, RandomTouchesInEveryBuiltScene) {
             SCOPED_TRACE(std::string(link.name) + " seed " + std::to_string(seed));
             mz::test::TempDir dir;
             const std::string script = dir.str() + "/stress.txt";
-            std::ofstream(script) << randomScript(seed, 250);
+            const auto spots = itemSpots().find(link.name);
+            std::ofstream(script) << randomScript(seed, 250, spots == itemSpots().end() ? std::vector<Spot>{} : spots->second);
             GameOptions options;
             options.headless = true;
             options.assetsDir = MZ_SOURCE_DIR "/assets";
