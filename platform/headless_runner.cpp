@@ -73,6 +73,7 @@ public:
         host_.install();
         // The game's own photo capture grabs frames from this back end.
         mz::setFrameGrabber([this](mz::Backend::CaptureCallback cb) { backend_.captureNextFrame(std::move(cb)); });
+        mz::setCaptureObserver([this](bool ok, const std::string& path) { trace_.capture(path, ok); });
         AppDelegate& app = marzipanvilleStart();
         app.initGLContextAttrs();
         // The view has the runner's window size from the first scene on.
@@ -90,6 +91,7 @@ public:
     void uninstall() {
         host_.uninstall();
         mz::setFrameGrabber(nullptr);
+        mz::setCaptureObserver(nullptr);
     }
 
     Outcome fail(int code, const std::string& message) {

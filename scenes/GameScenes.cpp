@@ -3,7 +3,9 @@
 #include <array>
 
 #include "frame/SceneChain.h"
+#include "scenes/GamePlaySceneDressing.h"
 #include "scenes/GamePlayScenePizzaMaking.h"
+#include "scenes/GamePlaySceneSnapShot.h"
 #include "scenes/Policy.h"
 
 namespace {
@@ -19,8 +21,9 @@ constexpr std::array kChain = {
     SceneLink{"GamePlaySceneNutsMaking",  nullptr,              "GamePlaySceneSaladMaking", "GamePlaySceneRollMaking",     nullptr,    0.5f},
     SceneLink{"GamePlaySceneRollMaking",  nullptr,              "GamePlaySceneNutsMaking",  "GamePlaySceneRollMaking1",    nullptr,    0.5f},
     SceneLink{"GamePlaySceneRollMaking1", nullptr,              "GamePlaySceneRollMaking",  "GamePlaySceneDressing",       nullptr,    0.5f},
-    SceneLink{"GamePlaySceneDressing",    nullptr,              "GamePlaySceneRollMaking1", "GamePlaySceneSnapShot",       "MainMenu", 0.8f},
-    SceneLink{"GamePlaySceneSnapShot",    nullptr,              nullptr,                    nullptr,                       "MainMenu", 0.5f},
+    // Its next is the photo taken.
+    SceneLink{"GamePlaySceneDressing",    &GamePlaySceneDressing::createScene, "GamePlaySceneRollMaking1", "GamePlaySceneSnapShot", "MainMenu", 0.8f},
+    SceneLink{"GamePlaySceneSnapShot",    &GamePlaySceneSnapShot::createScene, nullptr,                    nullptr,                 "MainMenu", 0.5f},
 };
 } // namespace
 
