@@ -119,8 +119,12 @@ bool placeWithoutReplacing(const std::string& temp, const std::string& to, int& 
 std::string DesktopHost::picturesDir() {
     const std::string home = homeDir();
     // The tool answers the home folder itself when no pictures folder is set.
-    if (auto dir = askXdgUserDir(); dir && fs::path(*dir).lexically_normal() != fs::path(home).lexically_normal())
-        return *dir;
+    auto same = [](std::string a, std::string b) {
+        while (a.size() > 1 && a.back() == '/') a.pop_back();
+        while (b.size() > 1 && b.back() == '/') b.pop_back();
+        return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+    };
+    if (auto dir = askXdgUserDir(); dir && !same(*dir, home)) return *dir;
     return home + "/Pictures";
 }
 
