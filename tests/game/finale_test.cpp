@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,8 +23,11 @@
 #include "engine/nodes/texture.h"
 #include "engine/services/image_decoder.h"
 #include "engine/services/screen_capture.h"
+#include "engine/sdl/sdl_image_decoder.h"
 #include "frame/SceneChain.h"
 #include "game_fixture.h"
+#include "platform/game_setup.h"
+#include "platform/headless_runner.h"
 #include "scenes/GamePlaySceneDressing.h"
 #include "scenes/GamePlaySceneSnapShot.h"
 
@@ -668,5 +673,100 @@ TEST_F(FinaleTest, FailedSaveShowsTheMenuAgainAndSendsNothing) {
     run(1.0);
     EXPECT_EQ(madeScenes, std::vector<std::string>{"MainMenu"});
 }
+
+// --- the photo check through the runner -------------------------------------------------
+
+class PhotoCheckTest : public ::testing::TestWithParam<WindowSize> {
+protected:
+    // Plays `script` with the runner at the window size, on the data folder.
+    int play(const std::string& scene, const std::string& script) {
+        const std::string file = dir.str() + "/script.txt";
+        std::ofstream(file) << script;
+        const auto [w, h] = GetParam();
+        GameOptions options;
+        const auto error = parseGameOptions({"--headless", "--size", std::to_string(w) + "x" + std::to_string(h),
+                                             "--assets", MZ_SOURCE_DIR "/assets", "--data", dir.str() + "/data",
+                                             "--scene", scene, "--script", file, "--trace", dir.str() + "/trace.jsonl",
+                                             "--seed", "1"},
+                                            options);
+        EXPECT_FALSE(error) << *error;
+        return runHeadless(options);
+    }
+    std::optional<mz::DecodedImage> load(const std::string& path) {
+        std::string error;
+        mz::SdlImageDecoder decoder;
+        return decoder.decodeFile(path, error);
+    }
+    mz::test::TempDir dir;
+};
+
+// The finale's photo, then the review saving it again: the saved file is a
+// fresh capture of the review at the window's size that shows the same
+// photo, pixel for pixel near enough, and no button anywhere.
+TEST_P(PhotoCheckTest, SavedPhotoIsTheFinalePhotoAtTheWindowSize) {
+    const auto [w, h] = GetParam();
+    ASSERT_EQ(play("GamePlaySceneDressing",
+                   "until scene GamePlaySceneDressing 5\nwait 6.5\ntap @cameraButton\n"
+                   "until scene GamePlaySceneSnapShot 5\nquit\n"),
+              0);
+    const std::string photo = dir.str() + "/data/GalleryImageName.png";
+    auto finalePhoto = load(photo);
+    ASSERT_TRUE(finalePhoto);
+    ASSERT_EQ(finalePhoto->width, w);
+    ASSERT_EQ(finalePhoto->height, h);
+
+    ASSERT_EQ(play("GamePlaySceneSnapShot",
+                   "until scene GamePlaySceneSnapShot 5\ncapture review.png\ntap @saveButton\nwait 0.2\nquit\n"),
+              0);
+    auto saved = load(photo);
+    auto review = load(dir.str() + "/data/review.png");
+    ASSERT_TRUE(saved);
+    ASSERT_TRUE(review);
+    ASSERT_EQ(saved->width, w);
+    ASSERT_EQ(saved->height, h);
+    // The pictures in 16-pixel blocks, each block's mean colour: a pixel's
+    // shift in the sampling does not count, a button or a misplaced photo
+    // does. Returns the mean difference of the blocks and sets the worst.
+    auto compare = [&](const mz::DecodedImage& a, const mz::DecodedImage& b, double& worstBlock) {
+        constexpr int kBlock = 16;
+        double total = 0;
+        int blocks = 0;
+        worstBlock = 0;
+        for (int by = 0; by + kBlock <= h; by += kBlock)
+            for (int bx = 0; bx + kBlock <= w; bx += kBlock) {
+                double block = 0;
+                for (int c = 0; c < 3; ++c) {
+                    double sumA = 0, sumB = 0;
+                    for (int y = by; y < by + kBlock; ++y)
+                        for (int x = bx; x < bx + kBlock; ++x) {
+                            const size_t i = 4 * (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) + c;
+                            sumA += a.rgba[i];
+                            sumB += b.rgba[i];
+                        }
+                    block += std::abs(sumA - sumB) / (kBlock * kBlock * 3);
+                }
+                total += block;
+                ++blocks;
+                worstBlock = std::max(worstBlock, block);
+            }
+        return total / blocks;
+    };
+    double worst = 0;
+    // Sharp edges moved by a pixel in the resampling reach about 25; a
+    // button over the photo is 80 and more.
+    EXPECT_LT(compare(*saved, *finalePhoto, worst), 2.0);
+    EXPECT_LT(worst, 40.0) << "a button or a misplaced part of the photo";
+    // The review as the player sees it does differ: it has the buttons.
+    compare(*review, *finalePhoto, worst);
+    EXPECT_GT(worst, 60.0);
+    std::ifstream trace(dir.str() + "/trace.jsonl");
+    const std::string text((std::istreambuf_iterator<char>(trace)), std::istreambuf_iterator<char>());
+    const size_t captured = text.find("GalleryImageName.png\",\"ok\":true");
+    ASSERT_NE(captured, std::string::npos);
+    EXPECT_NE(text.find("savePhoto", captured), std::string::npos) << "savePhoto after the capture";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, PhotoCheckTest, ::testing::Values(WindowSize{960, 640}, WindowSize{1920, 1080}),
+                         [](const auto& p) { return std::to_string(p.param.w) + "x" + std::to_string(p.param.h); });
 
 } // namespace
