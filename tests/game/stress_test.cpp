@@ -3,6 +3,7 @@
 // order the player taps in. The seed is printed so a failure replays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -32,10 +33,10 @@ std::string randomScript(uint32_t seed, int steps) {
 }
 
 TEST(StressTest, RandomTouchesInEveryBuiltScene) {
-    int scenes = 0;
+    std::vector<std::string> scenes;
     for (const auto& link : gameSceneChain()) {
         if (!link.create || std::string(link.name) == "Policy") continue;
-        ++scenes;
+        scenes.push_back(link.name);
         for (uint32_t seed : {1u, 2u, 3u}) {
             SCOPED_TRACE(std::string(link.name) + " seed " + std::to_string(seed));
             mz::test::TempDir dir;
@@ -53,7 +54,9 @@ TEST(StressTest, RandomTouchesInEveryBuiltScene) {
             EXPECT_EQ(runHeadless(options), 0);
         }
     }
-    EXPECT_GT(scenes, 0);
+    // The chain's built scenes, the finale and the photo review among them.
+    for (const char* built : {"GamePlayScenePizzaMaking", "GamePlaySceneDressing", "GamePlaySceneSnapShot"})
+        EXPECT_NE(std::find(scenes.begin(), scenes.end(), built), scenes.end()) << built;
 }
 
 } // namespace
