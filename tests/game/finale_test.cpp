@@ -570,7 +570,7 @@ class ReviewSizeTest : public FinaleTest, public ::testing::WithParamInterface<W
 // The photo has the window's pixels; it must cover the design area, which
 // the view stretches to the window, on any window.
 TEST_P(ReviewSizeTest, PhotoCoversTheWindowAndSaveCapturesItWithoutButtons) {
-    const auto [w, h] = GetParam();
+    const int w = GetParam().w, h = GetParam().h;
     freshDirector(w, h);
     // Left half red, right half blue, so a photo shown too large is told apart.
     mz::DecodedImage img{w, h, {}};
@@ -682,7 +682,7 @@ protected:
     int play(const std::string& scene, const std::string& script) {
         const std::string file = dir.str() + "/script.txt";
         std::ofstream(file) << script;
-        const auto [w, h] = GetParam();
+        const int w = GetParam().w, h = GetParam().h;
         GameOptions options;
         const auto error = parseGameOptions({"--headless", "--size", std::to_string(w) + "x" + std::to_string(h),
                                              "--assets", MZ_SOURCE_DIR "/assets", "--data", dir.str() + "/data",
@@ -704,7 +704,7 @@ protected:
 // fresh capture of the review at the window's size that shows the same
 // photo, pixel for pixel near enough, and no button anywhere.
 TEST_P(PhotoCheckTest, SavedPhotoIsTheFinalePhotoAtTheWindowSize) {
-    const auto [w, h] = GetParam();
+    const int w = GetParam().w, h = GetParam().h;
     ASSERT_EQ(play("GamePlaySceneDressing",
                    "until scene GamePlaySceneDressing 5\nwait 6.5\ntap @cameraButton\n"
                    "until scene GamePlaySceneSnapShot 5\nquit\n"),
