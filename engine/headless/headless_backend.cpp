@@ -46,7 +46,8 @@ void HeadlessBackend::present(const DrawList& list) {
         }
         return;
     }
-    auto pixels = draw(list);
+    // Captures show the game's picture, never the host's overlay.
+    auto pixels = list.hasOverlay() ? draw(list.withoutOverlay()) : draw(list);
     auto pending = std::move(captures_);
     captures_.clear();
     for (auto& cb : pending) cb(pixels);

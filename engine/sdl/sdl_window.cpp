@@ -111,12 +111,17 @@ double SdlWindowBackend::frameDelta(double) {
 }
 
 void SdlWindowBackend::present(const DrawList& list) {
-    renderer_->render(list);
     if (!captures_.empty()) {
+        // The game's picture without the host's overlay, then the whole frame.
+        if (list.hasOverlay()) renderer_->render(list.withoutOverlay());
+        else renderer_->render(list);
         auto pixels = renderer_->readPixels();
+        if (list.hasOverlay()) renderer_->render(list);
         auto pending = std::move(captures_);
         captures_.clear();
         for (auto& cb : pending) cb(pixels);
+    } else {
+        renderer_->render(list);
     }
     SDL_RenderPresent(sdlRenderer_);
 }
