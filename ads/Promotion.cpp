@@ -1,6 +1,7 @@
 #include "ads/Promotion.h"
 
 #include <charconv>
+#include <limits>
 #include <map>
 #include <string_view>
 #include <system_error>
@@ -22,6 +23,9 @@ constexpr const char* kExitPath = "/quillomatic_extra/universal/back_exit.xml";
 constexpr const char* kRulesPath = "/quillomatic_extra/universal/start_universal_landscape.txt";
 constexpr const char* kRequestTag = "Get Response";
 constexpr double kConnectTimeoutSeconds = 4.0;
+// A promotion picture is a few hundred cells of icons; anything larger is
+// refused before it reaches the decoder.
+constexpr std::size_t kMaxPictureBytes = 2u << 20;
 
 struct Picture {
     const char* file;
@@ -118,18 +122,37 @@ std::string downloadable(const std::string& address) {
     const bool web = (startsWithNoCase(a, "http://") && a.size() > 7) || (startsWithNoCase(a, "https://") && a.size() > 8);
     if (!web) {
         log("Promotion: skipping picture address \"%.200s\" (only http and https are fetched)",
-            std::string(a).c_str());
+            printable(std::string(a)).c_str());
         return {};
     }
     return std::string(a);
 }
 
-bool answered200(const HttpResponse& response) { return response.error.empty() && response.status == 200; }
+// A failed request says why in one line: the status, or the transport's reason.
+bool answered200(const HttpResponse& response) {
+    if (response.error.empty() && response.status == 200) return true;
+    if (response.url.empty()) {
+        log("Promotion: no promotion server; request not made");
+    } else if (!response.error.empty()) {
+        log("Promotion: request for \"%.200s\" failed: %.200s", printable(response.url).c_str(),
+            printable(response.error).c_str());
+    } else {
+        log("Promotion: request for \"%.200s\" failed: status %ld", printable(response.url).c_str(), response.status);
+    }
+    return false;
+}
 
-// A rule number replaces the stored one only when it is one.
-void takeNumber(const std::optional<int>& parsed, std::int32_t& member, const char* key, const std::string& field) {
+// A rule number replaces the stored one only when it is one and lies in
+// [lowest, highest].
+void takeNumber(const std::optional<int>& parsed, std::int32_t& member, const char* key, const std::string& field,
+                int lowest = std::numeric_limits<int>::min(), int highest = std::numeric_limits<int>::max()) {
     if (!parsed) {
-        log("Promotion: rule \"%.200s\" holds no number; \"%s\" keeps its value", field.c_str(), key);
+        log("Promotion: rule \"%.200s\" holds no number; \"%s\" keeps its value", printable(field).c_str(), key);
+        return;
+    }
+    if (*parsed < lowest || *parsed > highest) {
+        log("Promotion: rule \"%.200s\" is outside %d to %d; \"%s\" keeps its value", printable(field).c_str(),
+            lowest, highest, key);
         return;
     }
     member = *parsed;
@@ -246,8 +269,10 @@ void Promotion::onHttpRequestCompleted2(HttpClient* /*client*/, const HttpRespon
     ruleFields = rules.fields;
     // Fields 0 and 1 (adOn, policyOn) are mainAd's: it parses the stored text.
     takeNumber(rules.useCase, useCaseValue, keys::useCase, ruleFields[2]);
-    takeNumber(rules.load, loadValue, keys::load, ruleFields[3]);
-    takeNumber(rules.show, showValue, keys::show, ruleFields[4]);
+    // Seconds the loading screen waits: a number beyond a minute would keep
+    // it (and the disabled navigation) up for good.
+    takeNumber(rules.load, loadValue, keys::load, ruleFields[3], 0, kMaxRuleSeconds);
+    takeNumber(rules.show, showValue, keys::show, ruleFields[4], 0, kMaxRuleSeconds);
     thumbParts = rules.thumbParts;
     if (!downloadable(thumbParts[2]).empty()) downLoadImageThumb();
     appList = rules.appList;
@@ -273,6 +298,7 @@ void Promotion::downloadImageFromUrl(const std::vector<std::string>& urls, const
     for (auto& entry : units) batch.push_back(std::move(entry.second));
     // Read when the batch is made, so it goes first.
     downloader->setConnectionTimeout(kConnectTimeoutSeconds);
+    downloader->setMaxFileBytes(kMaxPictureBytes);
     downloader->createDownloadFileTasks(std::move(batch), batchId);
 }
 
@@ -287,8 +313,8 @@ void Promotion::successCallback(const std::string& /*sourceUrl*/, const std::str
 
 void Promotion::errorCallback(const DownloadTask& task, DownloadError error, const std::string& text) {
     ++callbackCount;
-    log("Promotion: download of \"%.200s\" failed (%s: %.200s)", task.url.c_str(), downloadErrorName(error),
-        text.c_str());
+    log("Promotion: download of \"%.200s\" failed (%s: %.200s)", printable(task.url).c_str(),
+        downloadErrorName(error), printable(text).c_str());
     // Counted with the successes before it: the first call-back of all, if an
     // error, drops the exit promotion, the second the promotion rules.
     if (callbackCount == 1) {

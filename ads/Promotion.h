@@ -48,6 +48,9 @@ struct PromotionRules {
 
 PromotionRules parsePromotionRules(const std::string& text);
 
+// Largest "load" and "show" taken from the server, in seconds.
+inline constexpr int kMaxRuleSeconds = 60;
+
 class Promotion {
 public:
     // The one object, made on first use on the director's task queue.

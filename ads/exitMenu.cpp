@@ -1,6 +1,7 @@
 #include "ads/exitMenu.h"
 
 #include <new>
+#include <optional>
 
 #include "ads/Promotion.h"
 #include "bridge/NDKHelper.h"
@@ -23,13 +24,21 @@ namespace {
 const char* kStorePrefix = "market://details?id=";
 const char* kThisGame = "com.quillomatic.Marzipanville";
 
-// One generator for every exit panel of the run, from the program's seed,
-// so a replay shows the same pairs.
-std::mt19937& promoRandom() {
-    static std::mt19937 rng(gameConfig().seed);
+// One generator for every exit panel of the run, from the run's seed, so a
+// replay shows the same pairs, also after other runs in the same process.
+std::optional<std::mt19937>& promoRandomState() {
+    static std::optional<std::mt19937> rng;
     return rng;
 }
+
+std::mt19937& promoRandom() {
+    auto& rng = promoRandomState();
+    if (!rng) rng.emplace(gameConfig().seed);
+    return *rng;
+}
 } // namespace
+
+void resetPromoRandom() { promoRandomState().reset(); }
 
 bool isPlainPackageName(const std::string& id) {
     if (id.empty() || id.size() > 200) return false;
@@ -191,7 +200,14 @@ void exitMenu::closeStepsOneTwo() {
 void exitMenu::closeStepsThreeToFive() {
     runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([this] { enableSceneTouch(); })));
     panelTimeline->play("exitOut", false);
-    if (sceneMenu) sceneMenu->setEnabled(true);
+    giveMenuBack();
+}
+
+void exitMenu::giveMenuBack() {
+    if (!sceneMenu) return;
+    // A loading screen still up keeps the menu off; it enables it when it ends.
+    if (auto* frame = dynamic_cast<loadAd*>(ownerScene); frame && frame->getLoadingScreen()) return;
+    sceneMenu->setEnabled(true);
 }
 
 void exitMenu::openStore(const std::string& id) {
@@ -236,7 +252,7 @@ bool exitMenu::onTouchBegan(Touch* touch) {
                                    }),
                                    DelayTime::create(0.5f), CallFunc::create([this] { enableSceneTouch(); })));
         panelTimeline->play("exitOut", false);
-        if (sceneMenu) sceneMenu->setEnabled(true);
+        giveMenuBack();
     }
     if (inside(yesButton)) {
         Director::instance().end(0);

@@ -50,6 +50,7 @@ private:
     void showPanel();
     void closeStepsOneTwo();
     void closeStepsThreeToFive();
+    void giveMenuBack();
     void openStore(const std::string& id);
 
     mz::Menu* sceneMenu = nullptr;
@@ -74,3 +75,7 @@ private:
 
 // A store id the game may open: a plain package name.
 bool isPlainPackageName(const std::string& id);
+
+// Forgets the exit panels' generator: the next panel of the run seeds a new
+// one from the run's seed. Part of the reset between runs.
+void resetPromoRandom();

@@ -1,5 +1,9 @@
 #include "ads/loadAd.h"
 
+#include <algorithm>
+
+#include "ads/Promotion.h"
+
 #include "bridge/NDKHelper.h"
 #include "engine/actions/actions.h"
 #include "engine/director/director.h"
@@ -86,8 +90,10 @@ void loadAd::showImage() {
     SendMessageWithParams("requestAdMobInterstitial", adParams());
 
     const int useCase = readInt(keys::useCase);
-    const int load = readInt(keys::load);
-    const int show = readInt(keys::show);
+    // A store written before the server's numbers were checked may hold any
+    // number: the screen never waits longer than the server may ask for.
+    const int load = std::clamp(readInt(keys::load), 0, kMaxRuleSeconds);
+    const int show = std::clamp(readInt(keys::show), 0, kMaxRuleSeconds);
     if (useCase == 1 || useCase == 2) {
         loadingBar->runAction(Sequence::create(
             DelayTime::create(1.0f), ProgressTo::create(static_cast<float>(load), 100),

@@ -133,12 +133,18 @@ void NDKHelper::RemoveAtIndex(size_t index) {
 }
 
 void NDKHelper::HandleMessage(const json_t* methodName, const json_t* methodParams) {
-    if (!json_is_string(methodName)) return;
+    if (!json_is_string(methodName)) {
+        mz::logLine("host: message dropped: its method name is missing or not a string");
+        return;
+    }
     const std::string name(json_string_value(methodName), json_string_length(methodName));
 
     auto entry = std::find_if(selectorList.begin(), selectorList.end(),
                               [&](const NDKCallbackNode& e) { return e.getName() == name; });
-    if (entry == selectorList.end()) return;
+    if (entry == selectorList.end()) {
+        mz::log("host: message dropped: no handler for \"%.100s\"", mz::printable(name).c_str());
+        return;
+    }
 
     if (json_is_object(methodParams)) {
         if (const json_t* bundleid = json_object_get(methodParams, "bundleid")) {
@@ -229,7 +235,13 @@ void NDKHelper::receiveFromHost(const std::string& text) {
     json_error_t error;
     NDKJsonPtr root(json_loads(text.c_str(), 0, &error));
     if (!root) {
+        // The host reads this line on standard error; the game's log gets its own.
         std::fprintf(stderr, "error: on line %d: %s\n", error.line, error.text);
+        mz::log("host: message is not JSON (line %d: %s)", error.line, mz::printable(error.text).c_str());
+        return;
+    }
+    if (!json_is_object(root.get())) {
+        mz::logLine("host: message dropped: not a JSON object");
         return;
     }
     HandleMessage(json_object_get(root.get(), "calling_method_name"),
@@ -260,4 +272,10 @@ void SendMessageWithParams(const std::string& methodName, const mz::Value* metho
 
 void SendMessageWithParams(const std::string& methodName, const mz::Value& methodParams) {
     SendMessageWithParams(methodName, &methodParams);
+}
+
+void NDKHelper::reset() {
+    selectorList.clear();
+    setHostSender(nullptr);
+    setTraceObserver(nullptr);
 }

@@ -59,6 +59,9 @@ public:
     static void receiveFromHost(const std::string& text);
     // Sees every envelope in (outgoing false, before parsing) and out.
     static void setTraceObserver(TraceObserver observer);
+
+    // Empties the registry and drops the sender and the observer, as at start.
+    static void reset();
 };
 
 // Sends a message to the host. An empty name sends nothing; without params

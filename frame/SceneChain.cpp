@@ -32,6 +32,8 @@ void overrideSceneFactory(const std::string& name, SceneFactory factory) {
     else overrides().erase(name);
 }
 
+void clearSceneFactoryOverrides() { overrides().clear(); }
+
 std::unique_ptr<mz::Scene> createScene(const std::string& name) {
     if (auto it = overrides().find(name); it != overrides().end()) return it->second();
     const SceneLink* s = findScene(name);

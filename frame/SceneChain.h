@@ -35,6 +35,7 @@ std::string sceneAfterPolicy();
 // Stands a factory in for a chain scene whose class is not built yet (tests
 // of the shared frame); null removes it.
 void overrideSceneFactory(const std::string& name, SceneFactory factory);
+void clearSceneFactoryOverrides();
 
 enum class SceneExit { Back, Next, Home };
 // Replaces the running scene with a new instance of the target of `from`

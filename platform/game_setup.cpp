@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "engine/services/audio.h"
 #include "engine/services/files.h"
+#include "engine/services/http_client.h"
 #include "engine/headless/recording_audio.h"
 #include "engine/core/log.h"
 #include "engine/services/open_url.h"
@@ -29,8 +32,9 @@ std::string gameUsage() {
     return "usage: marzipanville [options]\n"
            "  --size WxH          window size in pixels (default 960x640)\n"
            "  --fullscreen        fill the screen\n"
+           "  --stats             print frame-time percentiles at exit (window)\n"
            "  --data DIR          writable directory (settings, downloads, photos)\n"
-           "  --assets DIR        the asset tree\n"
+           "  --assets DIR        the asset tree (default " + defaultAssetsDir() + ")\n"
            "  --promo-server URL  promotion server (default $MARZIPANVILLE_PROMO_SERVER)\n"
            "  --scene NAME        scene the start-up scene hands over to\n"
            "  --seed N            seed of the game's random choices\n"
@@ -55,6 +59,7 @@ std::optional<std::string> parseGameOptions(const std::vector<std::string>& args
         else if (a == "--headless") out.headless = true;
         else if (a == "--fullscreen") out.fullscreen = true;
         else if (a == "--draw") out.drawEveryFrame = true;
+        else if (a == "--stats") out.stats = true;
         else if (a == "--size") {
             int w = 0, h = 0;
             char extra = 0;
@@ -90,20 +95,34 @@ std::optional<std::string> parseGameOptions(const std::vector<std::string>& args
 namespace {
 std::string temporaryDataDir;
 
-std::string defaultAssets() {
-    for (const char* candidate : {"assets", "../assets", "../../assets"})
-        if (fs::is_directory(candidate)) return fs::absolute(candidate).string();
-    return fs::absolute("assets").string();
+// The folder of the running program; none when the system does not say.
+std::optional<fs::path> programDir() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || self.empty()) return std::nullopt;
+    return self.parent_path();
 }
 } // namespace
 
+std::string defaultAssetsDir() {
+    // Installed: beside the program. Built: the source tree it was built from.
+    std::vector<fs::path> candidates;
+    if (auto dir = programDir()) candidates.push_back(*dir / ".." / "share" / "marzipanville" / "assets");
+    candidates.emplace_back(MZ_SOURCE_ASSETS);
+    for (const fs::path& c : candidates) {
+        std::error_code ec;
+        if (fs::is_directory(c, ec)) return fs::weakly_canonical(c, ec).string();
+    }
+    return candidates.front().lexically_normal().string();
+}
+
 bool installGameServices(const GameOptions& options, std::function<double()> gameClock, std::string& error) {
-    std::string assets = options.assetsDir.empty() ? defaultAssets() : options.assetsDir;
+    std::string assets = options.assetsDir.empty() ? defaultAssetsDir() : options.assetsDir;
     if (!fs::is_directory(assets)) {
         error = "marzipanville: no asset tree at '" + assets + "'";
         return false;
     }
-    auto files = std::make_shared<mz::FileUtils>(assets, "", "Marzipanville");
+    auto files = std::make_shared<mz::FileUtils>(assets, "", kGameTitle);
     std::string data = options.dataDir;
     if (data.empty() && options.headless) {
         // A replay starts from an empty store unless told otherwise.
@@ -132,6 +151,7 @@ bool installGameServices(const GameOptions& options, std::function<double()> gam
         s.urlOpener = std::make_shared<mz::DesktopUrlOpener>();
     }
     mz::installServices(std::move(s));
+    mz::setUserAgent(kGameTitle);
     mz::Director::instance().textureCache().setResolver(resolve);
 
     GameConfig& config = gameConfig();

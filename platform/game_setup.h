@@ -6,15 +6,20 @@
 #include <string>
 #include <vector>
 
+// The game's name where the desktop shows it (window title) and where the
+// network sees it (user agent).
+inline constexpr const char* kGameTitle = "Marzipanville";
+
 struct GameOptions {
     bool headless = false;
-    std::string assetsDir;   // default: "assets" beside the program's source tree or the working dir
+    std::string assetsDir;   // default: defaultAssetsDir()
     std::string dataDir;     // writable directory; default: the desktop convention (headless: a temp dir)
     std::string promoServer; // default: $MARZIPANVILLE_PROMO_SERVER
     std::string startScene;  // scene the start-up scene hands over to
     std::optional<uint32_t> seed;
     int width = 960, height = 640;  // window pixels
     bool fullscreen = false;
+    bool stats = false;      // window: frame-time percentiles printed at exit
     // Runner only.
     std::string script;      // file, or "-" for standard input
     std::string trace;       // file; default: standard output
@@ -25,6 +30,11 @@ struct GameOptions {
 // Parses argv; on a bad option returns the message to print (exit status 2).
 std::optional<std::string> parseGameOptions(const std::vector<std::string>& args, GameOptions& out);
 std::string gameUsage();
+
+// Where the program looks for its asset tree when not told: the installed
+// tree beside it (../share/marzipanville/assets from the program's folder),
+// else the source tree it was built from. Never the working directory.
+std::string defaultAssetsDir();
 
 // Installs files, settings, audio, open-URL and picture services for the
 // chosen program, and the game's start-up configuration. `gameClock` gives

@@ -10,8 +10,6 @@
 #include <memory>
 #include <sstream>
 
-#include "ads/Promotion.h"
-#include "bridge/NDKHelper.h"
 #include "engine/services/audio.h"
 #include "engine/director/director.h"
 #include "engine/services/downloader.h"
@@ -28,7 +26,7 @@
 #include "engine/services/settings_store.h"
 #include "engine/director/view.h"
 #include "frame/AppDelegate.h"
-#include "frame/GameConfig.h"
+#include "frame/GameReset.h"
 #include "platform/replay_script.h"
 #include "platform/scene_inspector.h"
 #include "platform/scripted_host.h"
@@ -74,6 +72,8 @@ public:
         // The game's own photo capture grabs frames from this back end.
         mz::setFrameGrabber([this](mz::Backend::CaptureCallback cb) { backend_.captureNextFrame(std::move(cb)); });
         mz::setCaptureObserver([this](bool ok, const std::string& path) { trace_.capture(path, ok); });
+        // Network completions keep frame time: see docs/replay-scripts.md.
+        director().taskQueue().setSettled(true);
         AppDelegate& app = marzipanvilleStart();
         app.initGLContextAttrs();
         // The view has the runner's window size from the first scene on.
@@ -325,12 +325,16 @@ int runHeadless(const GameOptions& options) {
 
     // The same logs every run, even a second one in one process.
     mz::resetLogOnce();
+    // Connected before the services start, so what opening the settings
+    // store says (a damaged or locked file) is in the trace too.
+    const bool traceIsFile = !options.trace.empty() && options.trace != "-";
+    mz::setLogSink([&trace](std::string_view line) { trace->log(line); }, traceIsFile);
     mz::Director& director = mz::Director::instance();
     if (!installGameServices(options, [&director] { return director.getTotalTime(); }, error)) {
-        mz::Director::destroyInstance();
+        mz::setLogSink(nullptr);
+        resetGame();
         return stop(2, error);
     }
-    const bool traceIsFile = !options.trace.empty() && options.trace != "-";
     wireObservers(*trace, traceIsFile);
 
     Outcome outcome;
@@ -343,12 +347,7 @@ int runHeadless(const GameOptions& options) {
         trace->exit(outcome.code);
         trace.reset();
     }
-    // The promotion's client and downloader post to the director's queue.
-    Promotion::destroyInstance();
-    mz::Director::destroyInstance();
-    mz::resetServices();
+    resetGame();
     removeTemporaryDataDir();
-    NDKHelper::selectorList.clear();
-    gameConfig() = GameConfig{};
     return outcome.code;
 }

@@ -2,7 +2,7 @@
 
 namespace mz {
 namespace {
-uint32_t seed_ = 20240601u;
+uint32_t seed_ = kDefaultEngineSeed;
 uint64_t drawn_ = 0;
 
 // Spreads neighbouring inputs far apart, so consecutive consumers do not get

@@ -6,6 +6,9 @@
 
 namespace mz {
 
+// The seed a process starts with.
+constexpr uint32_t kDefaultEngineSeed = 20240601u;
+
 // Sets the seed and restarts the sequence (the runner's --seed, tests).
 void setEngineSeed(uint32_t seed);
 uint32_t engineSeed();

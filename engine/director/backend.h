@@ -33,7 +33,9 @@ public:
     virtual void waitForNextFrame(double /*interval*/) {}
 };
 
-// Runs frames until the game ends or the back end quits. Returns the exit code.
-int runLoop(Director& director, Backend& backend);
+class FrameStats;
+// Runs frames until the game ends or the back end quits. Returns the exit
+// code. With `stats`, each frame's work and interval are recorded there.
+int runLoop(Director& director, Backend& backend, FrameStats* stats = nullptr);
 
 } // namespace mz

@@ -151,12 +151,13 @@ void Director::mainLoop(float dt) {
         buildDrawList();
         return;
     }
+    tasks_.beginFrame();
     for (const auto& ev : events) {
         if (inputFilter_ && inputFilter_(ev)) continue;
         if (const auto* t = std::get_if<TouchEvent>(&ev)) {
             dispatcher_.dispatchTouch(*t, getRunningScene());
         } else if (const auto* k = std::get_if<KeyEvent>(&ev)) {
-            dispatcher_.dispatchKey(*k);
+            dispatcher_.dispatchKey(*k, getRunningScene());
         }
     }
     scheduler_.update(dt);

@@ -114,56 +114,87 @@ std::vector<EventListenerTouchOneByOne*> EventDispatcher::touchListenersInOrder(
     return out;
 }
 
+Touch* EventDispatcher::findTouch(int id) const {
+    for (const auto& t : touches_)
+        if (t->getId() == id) return t.get();
+    return nullptr;
+}
+
+namespace {
+void tellCancelled(EventListenerTouchOneByOne& l, Touch* touch) {
+    if (l.onTouchCancelled) l.onTouchCancelled(touch);
+    else if (l.onTouchEnded) l.onTouchEnded(touch);
+}
+} // namespace
+
 void EventDispatcher::dispatchTouch(const TouchEvent& event, Node* sceneRoot) {
     if (!enabled_) return;
-    auto found = std::find_if(touches_.begin(), touches_.end(), [&](const auto& t) { return t->getId() == event.id; });
+    const int id = event.id;
     Touch* touch = nullptr;
     if (event.phase == TouchPhase::Began) {
-        if (found != touches_.end()) {
+        if (findTouch(id)) {
             // A began for a touch still down: end the old one first.
-            dispatchTouch({TouchPhase::Cancelled, event.id, event.location}, sceneRoot);
+            dispatchTouch({TouchPhase::Cancelled, id, event.location}, sceneRoot);
         }
-        touches_.push_back(std::make_unique<Touch>(event.id, event.location));
+        touches_.push_back(std::make_unique<Touch>(id, event.location));
         touch = touches_.back().get();
     } else {
-        if (found == touches_.end()) return;
-        touch = found->get();
+        touch = findTouch(id);
+        if (!touch) return;
         touch->moveTo(event.location);
     }
+    // A handler may end this very touch (a scene replaced at once cancels
+    // every touch), which frees it: look it up again after each handler and
+    // stop handing it out once it is gone.
+    auto alive = [&] { return findTouch(id) == touch; };
+    const bool ending = event.phase == TouchPhase::Ended || event.phase == TouchPhase::Cancelled;
 
     ++dispatching_;
     auto order = touchListenersInOrder(sceneRoot);
     for (auto* l : order) {
+        if (!alive()) break;
         if (l->dead_) continue;
         if (event.phase == TouchPhase::Began) {
             bool claimed = l->onTouchBegan ? l->onTouchBegan(touch) : false;
-            if (claimed && !l->dead_) {
-                l->claimed_.push_back(touch->getId());
+            if (claimed && !l->dead_ && alive()) {
+                l->claimed_.push_back(id);
                 if (l->swallow_) break;
             }
             continue;
         }
-        auto claim = std::find(l->claimed_.begin(), l->claimed_.end(), touch->getId());
+        auto claim = std::find(l->claimed_.begin(), l->claimed_.end(), id);
         if (claim == l->claimed_.end()) continue;
-        if (event.phase != TouchPhase::Moved) l->claimed_.erase(claim);
+        if (ending) l->claimed_.erase(claim);
         bool swallow = l->swallow_;
         switch (event.phase) {
             case TouchPhase::Moved: if (l->onTouchMoved) l->onTouchMoved(touch); break;
             case TouchPhase::Ended: if (l->onTouchEnded) l->onTouchEnded(touch); break;
-            case TouchPhase::Cancelled:
-                if (l->onTouchCancelled) l->onTouchCancelled(touch);
-                else if (l->onTouchEnded) l->onTouchEnded(touch);
-                break;
+            case TouchPhase::Cancelled: tellCancelled(*l, touch); break;
             case TouchPhase::Began: break;
         }
         if (swallow) break;
     }
+    if (ending && alive()) {
+        // Claimants the pass above did not reach (another scene's during a
+        // fade, a disabled listener, one no longer drawn) still learn that
+        // the touch is gone, so none is left holding it.
+        std::vector<EventListenerTouchOneByOne*> holders;
+        for (auto& l : listeners_)
+            if (auto* t = dynamic_cast<EventListenerTouchOneByOne*>(l.get()); t && !t->dead_ &&
+                std::find(t->claimed_.begin(), t->claimed_.end(), id) != t->claimed_.end())
+                holders.push_back(t);
+        for (auto* l : holders) {
+            if (!alive()) break;
+            if (l->dead_ || !std::erase(l->claimed_, id)) continue;
+            tellCancelled(*l, touch);
+        }
+    }
     --dispatching_;
 
-    if (event.phase == TouchPhase::Ended || event.phase == TouchPhase::Cancelled) {
-        std::erase_if(touches_, [&](const auto& t) { return t->getId() == event.id; });
+    if (ending && alive()) {
+        std::erase_if(touches_, [&](const auto& t) { return t.get() == touch; });
         for (auto& l : listeners_)
-            if (auto* t = dynamic_cast<EventListenerTouchOneByOne*>(l.get())) std::erase(t->claimed_, event.id);
+            if (auto* t = dynamic_cast<EventListenerTouchOneByOne*>(l.get())) std::erase(t->claimed_, id);
     }
     compact();
 }
@@ -174,11 +205,24 @@ void EventDispatcher::cancelAllTouches(Node* sceneRoot) {
     for (auto& [id, at] : down) dispatchTouch({TouchPhase::Cancelled, id, at}, sceneRoot);
 }
 
-void EventDispatcher::dispatchKey(const KeyEvent& event) {
+namespace {
+// Whether `node` hangs in the tree under `root`.
+bool inTree(const Node* node, const Node* root) {
+    while (node && node != root) node = node->getParent();
+    return node != nullptr;
+}
+} // namespace
+
+void EventDispatcher::dispatchKey(const KeyEvent& event, Node* sceneRoot) {
     if (!enabled_) return;
     std::vector<EventListenerKeyboard*> order;
-    for (auto& l : listeners_)
-        if (auto* k = dynamic_cast<EventListenerKeyboard*>(l.get()); k && active(*k)) order.push_back(k);
+    for (auto& l : listeners_) {
+        auto* k = dynamic_cast<EventListenerKeyboard*>(l.get());
+        if (!k || !active(*k)) continue;
+        // During a fade both scenes run; keys belong to the one the player acts on.
+        if (sceneRoot && k->node_ && !inTree(k->node_, sceneRoot)) continue;
+        order.push_back(k);
+    }
     std::stable_sort(order.begin(), order.end(), [](auto* a, auto* b) {
         if (a->getFixedPriority() != b->getFixedPriority()) return a->getFixedPriority() < b->getFixedPriority();
         return false;

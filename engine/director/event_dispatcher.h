@@ -77,8 +77,11 @@ public:
     // `sceneRoot` orders node-tied listeners by drawing order; only listeners
     // whose node is running take part.
     void dispatchTouch(const TouchEvent& event, Node* sceneRoot);
-    void dispatchKey(const KeyEvent& event);
-    // Cancels every touch in progress (scene change).
+    // With `sceneRoot`, a listener tied to a node hears keys only while that
+    // node is in the scene's tree.
+    void dispatchKey(const KeyEvent& event, Node* sceneRoot = nullptr);
+    // Cancels every touch in progress (scene change). Every listener holding
+    // one hears the cancel, whichever scene it belongs to.
     void cancelAllTouches(Node* sceneRoot);
     void setEnabled(bool e) { enabled_ = e; }
 
@@ -89,6 +92,7 @@ private:
     };
     std::vector<EventListenerTouchOneByOne*> touchListenersInOrder(Node* sceneRoot);
     void compact();
+    Touch* findTouch(int id) const;
     bool active(const EventListener& l) const;
 
     std::vector<std::unique_ptr<EventListener>> listeners_;

@@ -33,8 +33,10 @@ constexpr size_t kMaxAnimations = 1000;
 constexpr size_t kMaxNameBytes = 256;
 constexpr size_t kMaxPictureBytes = 1024;
 constexpr double kMaxCoord = 1e6;
-constexpr double kMaxSize = 1e5;
-constexpr double kMaxScale = 1e4;
+// Ten screens across and a hundredfold: beyond that no picture is meant, and
+// a few thousand of them would only cost the renderer memory.
+constexpr double kMaxSize = 1e4;
+constexpr double kMaxScale = 100;
 constexpr int kMaxFrames = 1000000;
 
 using Json = std::unique_ptr<json_t, decltype(&json_decref)>;

@@ -35,6 +35,7 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     uint64_t framesDrawn() const { return framesDrawn_; }
+    const SdlRenderer& renderer() const { return *renderer_; }
 
 private:
     int width_, height_;

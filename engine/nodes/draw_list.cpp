@@ -1,6 +1,7 @@
 #include "engine/nodes/draw_list.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace mz {
 
@@ -52,6 +53,27 @@ void DrawList::addTriangles(const TexturePtr& texture, BlendMode blend, const Ve
     vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
     for (size_t i = 0; i < indexCount; ++i) indices_.push_back(base + indices[i]);
     batch.indexCount += static_cast<uint32_t>(indexCount);
+}
+
+bool DrawList::drawsTheSameAs(const DrawList& other) const {
+    if (vertices_.size() != other.vertices_.size() || indices_ != other.indices_ ||
+        batches_.size() != other.batches_.size())
+        return false;
+    if (!vertices_.empty() &&
+        std::memcmp(vertices_.data(), other.vertices_.data(), vertices_.size() * sizeof(Vertex)) != 0)
+        return false;
+    for (size_t i = 0; i < batches_.size(); ++i) {
+        const DrawBatch &a = batches_[i], &b = other.batches_[i];
+        if (a.blend != b.blend || a.firstIndex != b.firstIndex || a.indexCount != b.indexCount) return false;
+        if (a.texture != b.texture) return false;
+        if (a.texture && a.texture->version() != versions_[i]) return false;
+    }
+    return true;
+}
+
+void DrawList::rememberVersions() {
+    versions_.resize(batches_.size());
+    for (size_t i = 0; i < batches_.size(); ++i) versions_[i] = batches_[i].texture ? batches_[i].texture->version() : 0;
 }
 
 void DrawList::append(const DrawList& other) {

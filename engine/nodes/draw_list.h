@@ -53,12 +53,19 @@ public:
     const std::vector<int>& indices() const { return indices_; }
     const std::vector<DrawBatch>& batches() const { return batches_; }
     bool empty() const { return batches_.empty(); }
+    // Whether drawing this list would give the same picture as `other`:
+    // the same triangles, colours and blends over the same texture pixels.
+    // Call on a kept copy: its textures' versions are compared with theirs
+    // at the time of this call.
+    bool drawsTheSameAs(const DrawList& other) const;
+    void rememberVersions();
 
 private:
     DrawBatch& batchFor(const TexturePtr& texture, BlendMode blend);
     std::vector<Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<DrawBatch> batches_;
+    std::vector<uint32_t> versions_;  // see rememberVersions
     static constexpr size_t kNoOverlay = static_cast<size_t>(-1);
     size_t overlayStart_ = kNoOverlay;  // index of the first overlay batch
 };

@@ -13,11 +13,22 @@ Texture::Texture(int width, int height, std::vector<uint8_t> rgba, std::string s
     version_ = 1;
 }
 
+Texture::Texture(int width, int height, PixelBuffer rgba, std::string sourcePath)
+    : id_(nextTextureId++), sourcePath_(std::move(sourcePath)) {
+    replacePixels(width, height, std::move(rgba));
+    version_ = 1;
+}
+
 void Texture::replacePixels(int width, int height, std::vector<uint8_t> rgba) {
+    replacePixels(width, height, std::make_shared<const std::vector<uint8_t>>(std::move(rgba)));
+}
+
+void Texture::replacePixels(int width, int height, PixelBuffer rgba) {
+    static const PixelBuffer none = std::make_shared<const std::vector<uint8_t>>();
     size_t expected = static_cast<size_t>(std::max(width, 0)) * static_cast<size_t>(std::max(height, 0)) * 4;
-    if (width <= 0 || height <= 0 || rgba.size() != expected) {
+    if (width <= 0 || height <= 0 || !rgba || rgba->size() != expected) {
         width_ = height_ = 0;
-        pixels_.clear();
+        pixels_ = none;
     } else {
         width_ = width;
         height_ = height;

@@ -10,10 +10,16 @@
 
 namespace mz {
 
+// Decoded pixels, shared between a texture and the pixel cache below the
+// texture cache, so a texture made again after a purge costs no decoding.
+using PixelBuffer = std::shared_ptr<const std::vector<uint8_t>>;
+
 class Texture {
 public:
     // Takes width*height*4 bytes. A size of zero gives an empty texture.
     Texture(int width, int height, std::vector<uint8_t> rgba, std::string sourcePath = {});
+    // Shares pixels that someone else keeps too; same size rule.
+    Texture(int width, int height, PixelBuffer rgba, std::string sourcePath = {});
 
     // Visible stand-in for a missing or broken picture: a 64 x 64 magenta and
     // white checker board, one shared instance.
@@ -23,17 +29,19 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     Size size() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
-    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    const std::vector<uint8_t>& pixels() const { return *pixels_; }
+    const PixelBuffer& sharedPixels() const { return pixels_; }
     const std::string& sourcePath() const { return sourcePath_; }
     bool isPlaceholder() const { return placeholder_; }
     // Bumped whenever the pixels change, so renderers re-upload.
     uint32_t version() const { return version_; }
     void replacePixels(int width, int height, std::vector<uint8_t> rgba);
+    void replacePixels(int width, int height, PixelBuffer rgba);
 
 private:
     uint32_t id_;
     int width_ = 0, height_ = 0;
-    std::vector<uint8_t> pixels_;
+    PixelBuffer pixels_;
     std::string sourcePath_;
     bool placeholder_ = false;
     uint32_t version_ = 1;

@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,39 +14,80 @@
 namespace mz {
 namespace {
 
-// Reads the size from a PNG header (IHDR comes first) or walks a JPEG's
-// markers to its frame header. False when the file is neither.
-bool peekSize(const std::string& path, int& w, int& h) {
+enum class Format { Unknown, Png, Jpeg };
+
+const char* formatName(Format f) { return f == Format::Png ? "PNG" : f == Format::Jpeg ? "JPEG" : "unknown"; }
+
+// What the file's name says it holds; Unknown for any other name.
+Format formatOfName(const std::string& path) {
+    std::string ext = std::filesystem::path(path).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".png") return Format::Png;
+    if (ext == ".jpg" || ext == ".jpeg") return Format::Jpeg;
+    return Format::Unknown;
+}
+
+// Walks a JPEG's markers the way the JPEG decoder reads them, to the frame
+// header it will use: bytes before a marker's 0xFF are skipped, as are
+// repeated 0xFF fill bytes and stuffed 0xFF 0x00 pairs; markers without a
+// length (restarts, TEM) are stepped over. Anything the decoder would
+// refuse before its first frame header (a second SOI, SOS, EOI, an unknown
+// marker) is refused here.
+bool jpegFrameSize(std::istream& in, int& w, int& h) {
+    auto byte = [&]() { return in.get(); };  // EOF is negative
+    for (;;) {
+        int c = byte();
+        while (c >= 0 && c != 0xFF) c = byte();
+        if (c < 0) return false;
+        do c = byte();
+        while (c == 0xFF);
+        if (c < 0) return false;
+        if (c == 0x00) continue;                                  // stuffed zero: not a marker
+        if ((c >= 0xD0 && c <= 0xD7) || c == 0x01) continue;       // no length
+        const int hi = byte(), lo = byte();
+        if (lo < 0) return false;
+        const int len = (hi << 8) | lo;
+        if (len < 2) return false;
+        const bool frame = c >= 0xC0 && c <= 0xCF && c != 0xC4 && c != 0xC8 && c != 0xCC;
+        if (frame) {
+            unsigned char f[5];
+            if (len < 7 || !in.read(reinterpret_cast<char*>(f), 5)) return false;
+            h = (f[1] << 8) | f[2];
+            w = (f[3] << 8) | f[4];
+            return true;
+        }
+        const bool skipped = c == 0xC4 || c == 0xCC || (c >= 0xDB && c <= 0xDD) || (c >= 0xE0 && c <= 0xEF) || c == 0xFE;
+        if (!skipped) return false;
+        if (!in.seekg(len - 2, std::ios::cur)) return false;
+    }
+}
+
+// The format from the file's first bytes and the size its decoder will
+// read: a PNG's IHDR (which must come first), a JPEG's first frame header.
+bool peekHeader(const std::string& path, Format& format, int& w, int& h) {
     std::ifstream in(path, std::ios::binary);
     unsigned char head[24] = {};
-    if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return false;
-    static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (std::memcmp(head, png, 8) == 0) {
-        if (std::memcmp(head + 12, "IHDR", 4) != 0) return false;
-        auto be32 = [](const unsigned char* p) { return (p[0] << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; };
-        w = be32(head + 16);
-        h = be32(head + 20);
-        return true;
-    }
+    if (!in.read(reinterpret_cast<char*>(head), 2)) return false;
     if (head[0] == 0xFF && head[1] == 0xD8) {
-        in.clear();
-        in.seekg(2);
-        for (int guard = 0; guard < 1000; ++guard) {
-            unsigned char m[4];
-            if (!in.read(reinterpret_cast<char*>(m), 4) || m[0] != 0xFF) return false;
-            int len = (m[2] << 8) | m[3];
-            if (m[1] >= 0xC0 && m[1] <= 0xCF && m[1] != 0xC4 && m[1] != 0xC8 && m[1] != 0xCC) {
-                unsigned char f[5];
-                if (!in.read(reinterpret_cast<char*>(f), 5)) return false;
-                h = (f[1] << 8) | f[2];
-                w = (f[3] << 8) | f[4];
-                return true;
-            }
-            in.seekg(len - 2, std::ios::cur);
-        }
+        format = Format::Jpeg;
+        return jpegFrameSize(in, w, h);
     }
-    return false;
+    if (!in.read(reinterpret_cast<char*>(head) + 2, sizeof head - 2)) return false;
+    static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (std::memcmp(head, png, 8) != 0) return false;
+    format = Format::Png;
+    if (std::memcmp(head + 12, "IHDR", 4) != 0) return false;
+    auto be32 = [](const unsigned char* p) {
+        return static_cast<int32_t>((uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3]);
+    };
+    w = be32(head + 16);
+    h = be32(head + 20);
+    return true;
 }
+
+bool sizeInRange(int w, int h) { return w > 0 && h > 0 && w <= ImageDecoder::kMaxSide && h <= ImageDecoder::kMaxSide; }
+
+std::string sizeText(int w, int h) { return std::to_string(w) + " x " + std::to_string(h); }
 
 } // namespace
 
@@ -53,17 +96,37 @@ SdlImageDecoder::~SdlImageDecoder() = default;
 
 std::optional<DecodedImage> SdlImageDecoder::decodeFile(const std::string& path, std::string& error) {
     int w = 0, h = 0;
-    if (!peekSize(path, w, h)) {
-        error = "not a PNG or JPEG picture";
+    Format format = Format::Unknown;
+    if (!peekHeader(path, format, w, h)) {
+        error = format == Format::Unknown ? "not a PNG or JPEG picture"
+                                          : std::string("broken ") + formatName(format) + " header";
         return std::nullopt;
     }
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
-        error = "picture size " + std::to_string(w) + " x " + std::to_string(h) + " out of range";
+    const Format named = formatOfName(path);
+    if (named != Format::Unknown && named != format) {
+        error = std::string("named as ") + formatName(named) + " but holds " + formatName(format);
         return std::nullopt;
     }
-    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!sizeInRange(w, h)) {
+        error = "picture size " + sizeText(w, h) + " out of range";
+        return std::nullopt;
+    }
+    // The decoder of the format checked above, never a guess from the content.
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (!file) {
+        error = SDL_GetError();
+        return std::nullopt;
+    }
+    SDL_Surface* loaded = format == Format::Png ? IMG_LoadPNG_RW(file) : IMG_LoadJPG_RW(file);
+    SDL_RWclose(file);
     if (!loaded) {
         error = IMG_GetError();
+        return std::nullopt;
+    }
+    if (!sizeInRange(loaded->w, loaded->h) || loaded->w != w || loaded->h != h) {
+        error = "decoded size " + sizeText(loaded->w, loaded->h) + " does not match the header's " + sizeText(w, h) +
+                " or is out of range";
+        SDL_FreeSurface(loaded);
         return std::nullopt;
     }
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);

@@ -1,5 +1,7 @@
 #include "engine/sdl/sdl_renderer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "engine/core/log.h"
@@ -50,6 +52,9 @@ SDL_Texture* SdlRenderer::textureFor(const TexturePtr& texture) {
         logOnce(std::string("renderer: cannot upload texture: ") + SDL_GetError());
     }
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    u.opaque = true;
+    const auto& px = texture->pixels();
+    for (size_t i = 3; i < px.size() && u.opaque; i += 4) u.opaque = px[i] == 255;
     u.source = texture;
     u.texture = t;
     u.version = texture->version();
@@ -68,6 +73,8 @@ void SdlRenderer::sweep() {
 }
 
 void SdlRenderer::render(const DrawList& list) {
+    splitTriangles_ = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &targetWidth_, &targetHeight_) != 0) targetWidth_ = targetHeight_ = 0;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     const auto& verts = list.vertices();
@@ -78,11 +85,8 @@ void SdlRenderer::render(const DrawList& list) {
         SDL_BlendMode mode = batch.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
         if (tex) SDL_SetTextureBlendMode(tex, mode);
         else SDL_SetRenderDrawBlendMode(renderer_, mode);
-        if (software_ && splitLargeTriangles(list, batch)) {
-            const Vertex* sv = splitVertices_.data();
-            SDL_RenderGeometryRaw(renderer_, tex, &sv->x, sizeof(Vertex), reinterpret_cast<const SDL_Color*>(&sv->color),
-                                  sizeof(Vertex), &sv->u, sizeof(Vertex), static_cast<int>(splitVertices_.size()),
-                                  splitIndices_.data(), static_cast<int>(splitIndices_.size()), sizeof(int));
+        if (software_) {
+            renderSoftwareBatch(list, batch, tex);
             continue;
         }
         const Vertex* v = verts.data();
@@ -98,6 +102,7 @@ void SdlRenderer::render(const DrawList& list) {
 
 namespace {
 constexpr float kMaxSoftwareEdge = 200.0f;  // pixels
+constexpr int kMaxSplitDepth = 6;           // at most 4^6 pieces of one triangle
 
 float edge2(const Vertex& a, const Vertex& b) {
     float dx = a.x - b.x, dy = a.y - b.y;
@@ -111,15 +116,53 @@ Vertex midpoint(const Vertex& a, const Vertex& b) {
             (a.u + b.u) / 2, (a.v + b.v) / 2};
 }
 
+// The quad a draw list's addQuad makes (a, b, c, a, c, d), when it stands
+// upright with its texture unrotated and one colour: then it is a rectangle
+// copy. Corners come bottom-left, bottom-right, top-right, top-left.
+struct UprightQuad {
+    SDL_FRect dst;
+    float u0, v0, u1, v1;  // texture corners at dst's left/top and right/bottom
+    Color4B color;
+};
+
+bool uprightQuad(const Vertex* q[4], UprightQuad& out) {
+    const Vertex &bl = *q[0], &br = *q[1], &tr = *q[2], &tl = *q[3];
+    if (!(bl.color == br.color && br.color == tr.color && tr.color == tl.color)) return false;
+    if (bl.y != br.y || tl.y != tr.y || bl.x != tl.x || br.x != tr.x) return false;
+    if (bl.v != br.v || tl.v != tr.v || bl.u != tl.u || br.u != tr.u) return false;
+    const float left = std::min(bl.x, br.x), right = std::max(bl.x, br.x);
+    const float top = std::min(tl.y, bl.y), bottom = std::max(tl.y, bl.y);
+    if (right - left <= 0 || bottom - top <= 0) return false;
+    const bool leftIsBl = bl.x <= br.x, topIsTl = tl.y <= bl.y;
+    out.dst = {left, top, right - left, bottom - top};
+    out.u0 = leftIsBl ? bl.u : br.u;
+    out.u1 = leftIsBl ? br.u : bl.u;
+    out.v0 = topIsTl ? tl.v : bl.v;
+    out.v1 = topIsTl ? bl.v : tl.v;
+    out.color = bl.color;
+    return true;
+}
+
+// Whether the triangle's bounding box misses the w x h target.
+bool outside(const Vertex& a, const Vertex& b, const Vertex& c, int w, int h) {
+    const float x0 = std::min({a.x, b.x, c.x}), x1 = std::max({a.x, b.x, c.x});
+    const float y0 = std::min({a.y, b.y, c.y}), y1 = std::max({a.y, b.y, c.y});
+    return x1 < 0 || y1 < 0 || x0 > static_cast<float>(w) || y0 > static_cast<float>(h);
+}
+
+// `budget` counts the pieces the frame may still add; once it is spent,
+// the rest of the triangles are drawn as they are.
 void emit(const Vertex& a, const Vertex& b, const Vertex& c, std::vector<Vertex>& out, std::vector<int>& idx,
-          int depth) {
+          int depth, size_t& budget, int w, int h) {
     const float limit = kMaxSoftwareEdge * kMaxSoftwareEdge;
-    if (depth < 6 && (edge2(a, b) > limit || edge2(b, c) > limit || edge2(c, a) > limit)) {
+    if (depth < kMaxSplitDepth && budget >= 3 && (edge2(a, b) > limit || edge2(b, c) > limit || edge2(c, a) > limit) &&
+        !outside(a, b, c, w, h)) {
+        budget -= 3;  // one triangle becomes four
         Vertex ab = midpoint(a, b), bc = midpoint(b, c), ca = midpoint(c, a);
-        emit(a, ab, ca, out, idx, depth + 1);
-        emit(ab, b, bc, out, idx, depth + 1);
-        emit(ca, bc, c, out, idx, depth + 1);
-        emit(ab, bc, ca, out, idx, depth + 1);
+        emit(a, ab, ca, out, idx, depth + 1, budget, w, h);
+        emit(ab, b, bc, out, idx, depth + 1, budget, w, h);
+        emit(ca, bc, c, out, idx, depth + 1, budget, w, h);
+        emit(ab, bc, ca, out, idx, depth + 1, budget, w, h);
         return;
     }
     int base = static_cast<int>(out.size());
@@ -130,25 +173,76 @@ void emit(const Vertex& a, const Vertex& b, const Vertex& c, std::vector<Vertex>
 }
 } // namespace
 
-bool SdlRenderer::splitLargeTriangles(const DrawList& list, const DrawBatch& batch) {
+bool SdlRenderer::isOpaque(const TexturePtr& texture) const {
+    if (!texture) return false;
+    auto it = textures_.find(texture->id());
+    return it != textures_.end() && it->second.opaque;
+}
+
+void SdlRenderer::flushGeometry(SDL_Texture* tex) {
+    if (pendingIndices_.empty()) return;
+    const Vertex* v = pendingVertices_.data();
+    SDL_RenderGeometryRaw(renderer_, tex, &v->x, sizeof(Vertex), reinterpret_cast<const SDL_Color*>(&v->color),
+                          sizeof(Vertex), &v->u, sizeof(Vertex), static_cast<int>(pendingVertices_.size()),
+                          pendingIndices_.data(), static_cast<int>(pendingIndices_.size()), sizeof(int));
+    pendingVertices_.clear();
+    pendingIndices_.clear();
+}
+
+void SdlRenderer::renderSoftwareBatch(const DrawList& list, const DrawBatch& batch, SDL_Texture* tex) {
     const auto& verts = list.vertices();
     const auto& indices = list.indices();
-    const float limit = kMaxSoftwareEdge * kMaxSoftwareEdge;
     const uint32_t end = batch.firstIndex + batch.indexCount;
-    bool large = false;
-    for (uint32_t i = batch.firstIndex; i + 2 < end && !large; i += 3) {
+    int texW = 0, texH = 0;
+    if (tex) SDL_QueryTexture(tex, nullptr, nullptr, &texW, &texH);
+    pendingVertices_.clear();
+    pendingIndices_.clear();
+    const bool opaque = isOpaque(batch.texture);
+    const SDL_BlendMode batchMode = batch.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    uint32_t i = batch.firstIndex;
+    while (i + 2 < end) {
+        // A quad: two triangles (a, b, c) and (a, c, d).
+        if (i + 5 < end && indices[i + 3] == indices[i] && indices[i + 4] == indices[i + 2]) {
+            const Vertex* q[4] = {&verts[static_cast<size_t>(indices[i])], &verts[static_cast<size_t>(indices[i + 1])],
+                                  &verts[static_cast<size_t>(indices[i + 2])], &verts[static_cast<size_t>(indices[i + 5])]};
+            UprightQuad up;
+            if (uprightQuad(q, up)) {
+                flushGeometry(tex);
+                if (tex) {
+                    const float sx = std::min(up.u0, up.u1) * static_cast<float>(texW);
+                    const float sy = std::min(up.v0, up.v1) * static_cast<float>(texH);
+                    const SDL_Rect src{static_cast<int>(std::lround(sx)), static_cast<int>(std::lround(sy)),
+                                       static_cast<int>(std::lround(std::abs(up.u1 - up.u0) * static_cast<float>(texW))),
+                                       static_cast<int>(std::lround(std::abs(up.v1 - up.v0) * static_cast<float>(texH)))};
+                    const int flip = (up.u1 < up.u0 ? SDL_FLIP_HORIZONTAL : 0) | (up.v1 < up.v0 ? SDL_FLIP_VERTICAL : 0);
+                    SDL_SetTextureColorMod(tex, up.color.r, up.color.g, up.color.b);
+                    SDL_SetTextureAlphaMod(tex, up.color.a);
+                    // An opaque picture drawn at full opacity is a plain copy.
+                    const bool plainCopy = batch.blend == BlendMode::Normal && up.color.a == 255 && opaque;
+                    if (plainCopy) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+                    if (src.w > 0 && src.h > 0)
+                        SDL_RenderCopyExF(renderer_, tex, &src, &up.dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+                    SDL_SetTextureColorMod(tex, 255, 255, 255);
+                    SDL_SetTextureAlphaMod(tex, 255);
+                    if (plainCopy) SDL_SetTextureBlendMode(tex, batchMode);
+                } else {
+                    SDL_SetRenderDrawColor(renderer_, up.color.r, up.color.g, up.color.b, up.color.a);
+                    SDL_RenderFillRectF(renderer_, &up.dst);
+                }
+                i += 6;
+                continue;
+            }
+        }
         const Vertex& a = verts[static_cast<size_t>(indices[i])];
         const Vertex& b = verts[static_cast<size_t>(indices[i + 1])];
         const Vertex& c = verts[static_cast<size_t>(indices[i + 2])];
-        large = edge2(a, b) > limit || edge2(b, c) > limit || edge2(c, a) > limit;
+        size_t budget = kMaxSplitTrianglesPerFrame > splitTriangles_ ? kMaxSplitTrianglesPerFrame - splitTriangles_ : 0;
+        const size_t before = budget;
+        emit(a, b, c, pendingVertices_, pendingIndices_, 0, budget, targetWidth_, targetHeight_);
+        splitTriangles_ += before - budget;
+        i += 3;
     }
-    if (!large) return false;
-    splitVertices_.clear();
-    splitIndices_.clear();
-    for (uint32_t i = batch.firstIndex; i + 2 < end; i += 3)
-        emit(verts[static_cast<size_t>(indices[i])], verts[static_cast<size_t>(indices[i + 1])],
-             verts[static_cast<size_t>(indices[i + 2])], splitVertices_, splitIndices_, 0);
-    return true;
+    flushGeometry(tex);
 }
 
 std::optional<DecodedImage> SdlRenderer::readPixels() {

@@ -30,27 +30,41 @@ public:
     std::optional<DecodedImage> readPixels();
     SDL_Renderer* raw() const { return renderer_; }
     size_t uploadedTextureCount() const { return textures_.size(); }
+    // Most triangles that cutting large ones may add in one frame; beyond
+    // it (thousands of screen-sized sprites) the rest are drawn uncut.
+    static constexpr size_t kMaxSplitTrianglesPerFrame = 100000;
+    // Triangles the last render() added by cutting.
+    size_t splitTriangles() const { return splitTriangles_; }
 
 private:
     struct Uploaded {
         std::weak_ptr<Texture> source;
         SDL_Texture* texture = nullptr;
         uint32_t version = 0;
+        bool opaque = false;  // every pixel's alpha is 255
     };
     SDL_Texture* textureFor(const TexturePtr& texture);
     void sweep();
+    // Software only: upright quads go through the renderer's rectangle copy,
+    // its fast path; the other triangles are drawn as geometry, in order.
     // The software renderer maps textures wrongly across very large
-    // triangles (a background's half shows shifted); such triangles are cut
-    // into smaller ones before drawing. Returns false when none needed it.
-    bool splitLargeTriangles(const DrawList& list, const DrawBatch& batch);
+    // triangles (a background's half shows shifted), so those are cut into
+    // smaller ones first: up to 4^6 pieces each, those off the target not
+    // at all, and no more than the frame's cap.
+    void renderSoftwareBatch(const DrawList& list, const DrawBatch& batch, SDL_Texture* tex);
+    bool isOpaque(const TexturePtr& texture) const;
+    void flushGeometry(SDL_Texture* tex);
 
     SDL_Renderer* renderer_;
     Uint32 format_ = SDL_PIXELFORMAT_ARGB8888;
     std::unordered_map<uint32_t, Uploaded> textures_;
     int framesSinceSweep_ = 0;
     bool software_ = false;
-    std::vector<Vertex> splitVertices_;
-    std::vector<int> splitIndices_;
+    // Geometry of the software batch being drawn, waiting for a flush.
+    std::vector<Vertex> pendingVertices_;
+    std::vector<int> pendingIndices_;
+    size_t splitTriangles_ = 0;
+    int targetWidth_ = 0, targetHeight_ = 0;
 };
 
 } // namespace mz

@@ -90,6 +90,8 @@ bool SdlWindowBackend::pollEvents(Director& director) {
                 break;
             }
             case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    redraw_ = true;
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && onBackground_) onBackground_(true);
                 if (e.window.event == SDL_WINDOWEVENT_RESTORED && onBackground_) onBackground_(false);
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && mouseDown_) {
@@ -111,6 +113,12 @@ double SdlWindowBackend::frameDelta(double) {
 }
 
 void SdlWindowBackend::present(const DrawList& list) {
+    // A finished kitchen waits for a touch showing the same frame: drawing
+    // it again 30 times a second would only cost the machine.
+    if (captures_.empty() && !redraw_ && shown_.drawsTheSameAs(list)) return;
+    redraw_ = false;
+    shown_ = list;
+    shown_.rememberVersions();
     if (!captures_.empty()) {
         // The game's picture without the host's overlay, then the whole frame.
         if (list.hasOverlay()) renderer_->render(list.withoutOverlay());

@@ -16,7 +16,7 @@
 namespace mz {
 
 struct WindowOptions {
-    std::string title = "Marzipanville";
+    std::string title;  // the application sets its name
     int width = 960, height = 640;  // pixels
     bool fullscreen = false;
     bool resizable = true;
@@ -50,6 +50,8 @@ private:
     std::vector<CaptureCallback> captures_;
     Uint64 lastTicks_ = 0;
     bool mouseDown_ = false;
+    DrawList shown_;       // what the window shows now
+    bool redraw_ = true;   // the window lost its picture (exposed, resized)
     std::function<void(bool)> onBackground_;
 };
 

@@ -6,6 +6,24 @@
 #include <map>
 
 #include "engine/core/log.h"
+#include "engine/services/http_client.h"
+
+namespace mz {
+namespace {
+std::mutex agentMutex;
+std::string agentText;
+} // namespace
+
+void setUserAgent(std::string agent) {
+    std::lock_guard lock(agentMutex);
+    agentText = std::move(agent);
+}
+
+std::string userAgent() {
+    std::lock_guard lock(agentMutex);
+    return agentText;
+}
+} // namespace mz
 
 namespace mz::detail {
 namespace {
@@ -21,13 +39,16 @@ void initCurlOnce() {
 }
 
 long toMilliseconds(double seconds, double fallbackSeconds) {
-    if (!(seconds > 0.0)) seconds = fallbackSeconds;
-    // Cap at a day so the conversion cannot overflow.
-    seconds = std::min(seconds, 86400.0);
-    return std::max(1L, static_cast<long>(seconds * 1000.0));
+    return std::max(1L, static_cast<long>(effectiveTimeout(seconds, fallbackSeconds) * 1000.0));
 }
 
 } // namespace
+
+double effectiveTimeout(double seconds, double fallbackSeconds) {
+    if (!(seconds > 0.0)) seconds = fallbackSeconds;
+    // Capped so the conversion to milliseconds cannot overflow.
+    return std::min(seconds, 86400.0);
+}
 
 CurlWorker::CurlWorker() {
     initCurlOnce();
@@ -130,7 +151,9 @@ void setCommonOptions(CURL* easy, const std::string& url, double connectTimeoutS
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, toMilliseconds(connectTimeoutSeconds, 10.0));
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, toMilliseconds(totalTimeoutSeconds, 30.0));
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Marzipanville");
+    // Copied by curl, so the agent may change while transfers run.
+    const std::string agent = userAgent();
+    if (!agent.empty()) curl_easy_setopt(easy, CURLOPT_USERAGENT, agent.c_str());
 }
 
 std::string curlErrorText(CURLcode result) { return curl_easy_strerror(result); }

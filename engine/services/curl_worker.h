@@ -58,6 +58,10 @@ bool isWebAddress(std::string_view url);
 void setCommonOptions(CURL* easy, const std::string& url, double connectTimeoutSeconds,
                       double totalTimeoutSeconds);
 
+// A time-out as curl gets it, in seconds: non-positive means `fallbackSeconds`,
+// and at most a day.
+double effectiveTimeout(double seconds, double fallbackSeconds);
+
 // Text for a CURLcode.
 std::string curlErrorText(CURLcode result);
 

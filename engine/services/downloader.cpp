@@ -29,6 +29,9 @@ struct Downloader::Batch {
     std::string id;
     std::size_t remaining = 0;
     bool failed = false;
+    // Opened after its files' tickets, so a settled drain runs the batch
+    // notice after every file's own call-backs.
+    TaskQueue::Ticket ticket;
 };
 
 namespace {
@@ -60,9 +63,9 @@ public:
         std::size_t maxBytes;
     };
 
-    Job(DownloadTask task, Limits limits, std::shared_ptr<Batch> batch, TaskQueue& queue, Downloader* owner,
+    Job(DownloadTask task, Limits limits, std::shared_ptr<Batch> batch, TaskQueue::Ticket ticket, Downloader* owner,
         std::shared_ptr<const bool> alive)
-        : task_(std::move(task)), limits_(limits), batch_(std::move(batch)), queue_(queue), owner_(owner),
+        : task_(std::move(task)), limits_(limits), batch_(std::move(batch)), ticket_(std::move(ticket)), owner_(owner),
           alive_(std::move(alive)) {}
 
     // Also runs when the worker stops with this file unfinished.
@@ -198,7 +201,9 @@ private:
     void succeed() {
         toEngine([task = task_](Downloader& d) { d.reportSuccess(task); });
         if (batch_ && --batch_->remaining == 0 && !batch_->failed) {
-            toEngine([id = batch_->id](Downloader& d) { d.reportBatch(id); });
+            batch_->ticket.post([owner = owner_, alive = alive_, id = batch_->id] {
+                if (*alive) owner->reportBatch(id);
+            });
         }
     }
 
@@ -213,7 +218,7 @@ private:
 
     // Any thread; `fn` runs on the engine thread if the downloader lives then.
     void toEngine(std::function<void(Downloader&)> fn) {
-        queue_.post([owner = owner_, alive = alive_, fn = std::move(fn)] {
+        ticket_.post([owner = owner_, alive = alive_, fn = std::move(fn)] {
             if (*alive) fn(*owner);
         });
     }
@@ -221,7 +226,8 @@ private:
     DownloadTask task_;
     Limits limits_;
     std::shared_ptr<Batch> batch_;
-    TaskQueue& queue_;
+    // The file is in flight until the job goes (after its last post).
+    TaskQueue::Ticket ticket_;
     Downloader* owner_;
     std::shared_ptr<const bool> alive_;
     std::filesystem::path temp_;
@@ -251,19 +257,27 @@ void Downloader::createDownloadFileTasks(std::vector<DownloadUnit> units, std::s
     auto batch = std::make_shared<Batch>();
     batch->id = batchId;
     batch->remaining = units.size();
-    for (auto& unit : units) {
-        submit(DownloadTask{std::move(unit.url), std::move(unit.destinationPath), std::move(unit.customId), batchId},
-               batch);
-    }
+    std::vector<DownloadTask> tasks;
+    for (auto& unit : units)
+        tasks.push_back({std::move(unit.url), std::move(unit.destinationPath), std::move(unit.customId), batchId});
+    // Every file's ticket before the batch's, and the batch's before any file can finish.
+    std::vector<TaskQueue::Ticket> tickets;
+    for (std::size_t i = 0; i < tasks.size(); ++i) tickets.push_back(openTicket());
+    batch->ticket = openTicket();
+    for (std::size_t i = 0; i < tasks.size(); ++i) submit(std::move(tasks[i]), batch, std::move(tickets[i]));
 }
 
 void Downloader::createDownloadFileTask(std::string url, std::string destinationPath, std::string customId) {
-    submit(DownloadTask{std::move(url), std::move(destinationPath), std::move(customId), {}}, nullptr);
+    submit(DownloadTask{std::move(url), std::move(destinationPath), std::move(customId), {}}, nullptr, openTicket());
 }
 
-void Downloader::submit(DownloadTask task, std::shared_ptr<Batch> batch) {
+TaskQueue::Ticket Downloader::openTicket() {
+    return queue_.open(detail::effectiveTimeout(totalTimeoutSeconds_, kDefaultTotalTimeoutSeconds));
+}
+
+void Downloader::submit(DownloadTask task, std::shared_ptr<Batch> batch, TaskQueue::Ticket ticket) {
     const Job::Limits limits{connectTimeoutSeconds_, totalTimeoutSeconds_, maxFileBytes_};
-    worker_->submit(std::make_unique<Job>(std::move(task), limits, std::move(batch), queue_, this, alive_));
+    worker_->submit(std::make_unique<Job>(std::move(task), limits, std::move(batch), std::move(ticket), this, alive_));
 }
 
 namespace {

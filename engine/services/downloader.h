@@ -5,7 +5,9 @@
 // complete and the server answered 2xx, so the final name never shows a
 // half-written file; after a failure the temporary file is gone and an
 // existing destination is left as it was. Call-backs run on the engine thread
-// through the TaskQueue given at construction.
+// through the TaskQueue given at construction; each file holds a ticket of
+// that queue while in flight (bounded by the total time-out), and a batch one
+// more, so a settled queue runs the batch notice after its files.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -13,9 +15,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/task_queue.h"
+
 namespace mz {
 
-class TaskQueue;
 namespace detail {
 class CurlWorker;
 }
@@ -105,7 +108,8 @@ public:
 private:
     struct Batch;
     class Job;
-    void submit(DownloadTask task, std::shared_ptr<Batch> batch);
+    void submit(DownloadTask task, std::shared_ptr<Batch> batch, TaskQueue::Ticket ticket);
+    TaskQueue::Ticket openTicket();
     // Engine thread, while the downloader lives.
     // False when an observer destroyed the downloader.
     bool notifyObservers(const DownloadTask& task, bool ok);

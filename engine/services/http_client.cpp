@@ -80,9 +80,9 @@ HttpClient::~HttpClient() {
     worker_.reset();
 }
 
-void HttpClient::post(TaskQueue& queue, HttpClient* self, std::shared_ptr<const bool> alive,
-                      std::uint64_t id, HttpResponse response) {
-    queue.post([self, alive = std::move(alive), id, response = std::move(response)]() mutable {
+void HttpClient::post(const std::function<void(std::function<void()>)>& post, HttpClient* self,
+                      std::shared_ptr<const bool> alive, std::uint64_t id, HttpResponse response) {
+    post([self, alive = std::move(alive), id, response = std::move(response)]() mutable {
         if (*alive) self->complete(id, std::move(response));
     });
 }
@@ -126,12 +126,18 @@ void HttpClient::send(HttpRequest request) {
         HttpResponse response;
         response.url = std::move(request.url);
         response.error = "unsupported address";
-        post(queue_, this, alive_, id, std::move(response));
+        post([this](std::function<void()> task) { queue_.post(std::move(task)); }, this, alive_, id,
+             std::move(response));
         return;
     }
-    PostResponse deliver = [queue = &queue_, self = this, alive = std::shared_ptr<const bool>(alive_),
+    // The ticket lives as long as the job: the request is in flight until
+    // its completion is posted or the job is dropped.
+    auto ticket = std::make_shared<TaskQueue::Ticket>(
+        queue_.open(detail::effectiveTimeout(totalTimeoutSeconds_, kDefaultTotalTimeoutSeconds)));
+    PostResponse deliver = [ticket, self = this, alive = std::shared_ptr<const bool>(alive_),
                             id](HttpResponse response) {
-        post(*queue, self, alive, id, std::move(response));
+        post([&ticket](std::function<void()> task) { ticket->post(std::move(task)); }, self, alive, id,
+             std::move(response));
     };
     worker_->submit(std::make_unique<HttpJob>(std::move(request.url), request.connectTimeoutSeconds,
                                               totalTimeoutSeconds_, maxBodyBytes_, std::move(deliver)));

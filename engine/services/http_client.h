@@ -1,7 +1,9 @@
 #pragma once
 // GET requests over http and https, made on the client's own worker thread.
 // Every completion reaches the game through the TaskQueue given at
-// construction, so call-backs run on the engine thread, inside drain().
+// construction, so call-backs run on the engine thread, inside drain(). Each
+// request holds a ticket of that queue while in flight (bounded by the total
+// time-out), so a settled queue lands its completion on the next frame.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -36,6 +38,12 @@ struct HttpRequest {
     // Runs once on the engine thread, unless the client is destroyed first.
     std::function<void(const HttpResponse&)> onComplete;
 };
+
+// The User-Agent every request and download of the process sends: the
+// application's name, set by the program at start-up. Empty (the default):
+// no User-Agent header. Thread-safe; applies to transfers started after it.
+void setUserAgent(std::string agent);
+std::string userAgent();
 
 class HttpClient {
 public:
@@ -82,8 +90,9 @@ private:
     // Engine thread: runs the observer and the request's call-back.
     void complete(std::uint64_t id, HttpResponse response);
     // Posts the completion of request `id`; safe from any thread.
-    static void post(TaskQueue& queue, HttpClient* self, std::shared_ptr<const bool> alive,
-                     std::uint64_t id, HttpResponse response);
+    // `post` puts the task on the queue (tagged with the request's ticket).
+    static void post(const std::function<void(std::function<void()>)>& post, HttpClient* self,
+                     std::shared_ptr<const bool> alive, std::uint64_t id, HttpResponse response);
 
     TaskQueue& queue_;
     // Shared with every posted completion; cleared by the destructor (engine

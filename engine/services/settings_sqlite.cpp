@@ -110,6 +110,13 @@ SqliteSettingsStore::~SqliteSettingsStore() { closeDatabase(); }
 
 SqliteSettingsStore::OpenResult SqliteSettingsStore::openDatabase(std::string& error) {
     values_.clear();
+    // An opened store always holds its table, so an empty file has lost its
+    // contents (SQLite would take it as a fresh database).
+    std::error_code sizeError;
+    if (fs::is_regular_file(path_, sizeError) && fs::file_size(path_, sizeError) == 0 && !sizeError) {
+        error = "the file is empty";
+        return OpenResult::Damaged;
+    }
     int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     const auto fail = [&](int code) {
         error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
@@ -203,8 +210,18 @@ void SqliteSettingsStore::write(const std::string& key, const SettingValue& valu
             rc = sqlite3_bind_int(upsert_, 3, std::get<int>(value));
     }
     if (rc == SQLITE_OK) rc = sqlite3_step(upsert_);
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+        // Another process holds the file: waiting at every write would freeze
+        // the game, so the rest of this run keeps its values in memory and
+        // the next start tries the file again.
+        log("settings: %s is locked by another process; keeping settings in memory for this run",
+            printable(path_).c_str());
+        closeDatabase();
+        return;
+    }
     if (rc != SQLITE_DONE)
-        log("settings: could not store \"%s\" in %s (%s); it holds for this run only", key.c_str(),
+        log("settings: could not store \"%s\" in %s (%s); it holds for this run only", printable(key).c_str(),
             path_.c_str(), sqlite3_errmsg(db_));
     // Releases the bound buffers and the statement's read lock.
     sqlite3_reset(upsert_);

@@ -5,7 +5,9 @@
 // Opening never fails the game. A damaged file, or one that is no database,
 // is moved aside as "<file>.damaged-<n>" (n counting from 1) with a log line,
 // and a fresh store starts in its place. If no database can be opened at all,
-// the store keeps its values in memory for this run, with a log line.
+// the store keeps its values in memory for this run, with a log line. An
+// empty file counts as damaged. A write that finds the file locked by another
+// process (after one busy wait) also turns the store to memory for the run.
 #include <map>
 #include <memory>
 #include <string>

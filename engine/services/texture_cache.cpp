@@ -14,12 +14,16 @@ TexturePtr TextureCache::addImage(const std::string& name) {
         logOnce("texture: empty picture name");
     } else if (path.empty()) {
         logOnce("texture: missing picture " + name);
+    } else if (auto cached = pixels_.find(path)) {
+        texture = std::make_shared<Texture>(cached->width, cached->height, std::move(cached->rgba), path);
     } else if (!services().images) {
         logOnce("texture: no image decoder for " + name);
     } else {
         std::string error;
         if (auto img = images().decodeFile(path, error)) {
-            texture = std::make_shared<Texture>(img->width, img->height, std::move(img->rgba), path);
+            auto shared = std::make_shared<const std::vector<uint8_t>>(std::move(img->rgba));
+            pixels_.put(path, {img->width, img->height, shared});
+            texture = std::make_shared<Texture>(img->width, img->height, std::move(shared), path);
         } else {
             logOnce("texture: cannot load " + name + ": " + error);
         }

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "engine/nodes/texture.h"
+#include "engine/services/pixel_cache.h"
 
 namespace mz {
 
@@ -26,9 +27,12 @@ public:
     void removeUnusedTextures();
     void removeTextureForKey(const std::string& name) { textures_.erase(name); }
     size_t size() const { return textures_.size(); }
+    // The decoded pixels below the textures; a purge leaves them.
+    PixelCache& pixelCache() { return pixels_; }
 
 private:
     std::unordered_map<std::string, TexturePtr> textures_;
+    PixelCache pixels_;
     Resolver resolver_;
 };
 

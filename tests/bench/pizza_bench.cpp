@@ -31,6 +31,7 @@
 #include "engine/nodes/sprite.h"
 #include "engine/services/texture_cache.h"
 #include "frame/GameConfig.h"
+#include "frame/GameReset.h"
 #include "frame/SettingsKeys.h"
 #include "scenes/GamePlayScenePizzaMaking.h"
 
@@ -60,11 +61,7 @@ public:
         NDKHelper::setHostSender([](const std::string&) {});
     }
     ~Services() {
-        Promotion::resetForTests();
-        mz::Director::destroyInstance();
-        NDKHelper::setHostSender(nullptr);
-        NDKHelper::selectorList.clear();
-        mz::resetServices();
+        resetGame();
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
     }

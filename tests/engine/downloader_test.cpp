@@ -267,5 +267,28 @@ TEST_F(DownloaderTest, DestroyedDownloaderRunsNoCallbackAndRemovesItsTempFile) {
     EXPECT_EQ(calls, 0);
 }
 
+// Settled (the headless runner): the files of a batch land on the frame
+// after it started, in the order they were started, and the batch notice
+// after all of them, even when the first file is the last to arrive.
+TEST_F(DownloaderTest, SettledBatchLandsInStartOrderWithTheNoticeLast) {
+    queue.setSettled(true);
+    LoopbackHttpServer fast;  // a second server, so the later file arrives first
+    server.route("/slow.png", HttpRoute(200, pattern(100, 1)).withDelay(0.3));
+    fast.route("/fast.png", HttpRoute(200, pattern(100, 2)));
+    std::vector<std::string> order;
+    downloader->onTaskSuccess = [&](const DownloadTask& t) { order.push_back(t.customId); };
+    downloader->onBatchSuccess = [&](const std::string& id) { order.push_back(id); };
+    queue.beginFrame();
+    downloader->createDownloadFileTasks({{server.url("/slow.png"), dest("slow.png"), "slow"},
+                                         {fast.url("/fast.png"), dest("fast.png"), "fast"}},
+                                        "pair");
+    queue.drain();
+    EXPECT_TRUE(order.empty());
+    queue.beginFrame();
+    queue.drain();
+    EXPECT_EQ(order, (std::vector<std::string>{"slow", "fast", "pair"}));
+    EXPECT_EQ(queue.openCount(), 0u);
+}
+
 } // namespace
 } // namespace mz

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <chrono>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -190,6 +192,68 @@ TEST_F(HttpClientTest, CallbackThatDestroysTheClientStopsTheRest) {
     queue.drain();
     EXPECT_EQ(callbacks, 1);
     EXPECT_EQ(client, nullptr);
+}
+
+// The application names itself; the engine sends no name of its own.
+TEST_F(HttpClientTest, UserAgentIsTheApplicationsOrNone) {
+    server.route("/ok", HttpRoute(200, "fine"));
+    const std::string before = userAgent();
+    for (const char* agent : {"", "Bakery/2.1"}) {
+        setUserAgent(agent);
+        EXPECT_TRUE(get(server.url("/ok")).succeeded);
+        const std::string head = server.lastRequestHead();
+        if (*agent == '\0') EXPECT_EQ(head.find("User-Agent:"), std::string::npos) << head;
+        else EXPECT_NE(head.find(std::string("User-Agent: ") + agent + "\r\n"), std::string::npos) << head;
+    }
+    setUserAgent(before);
+}
+
+// Settled (the headless runner): a frame's drain waits for the requests
+// started before the frame, however slow, runs their completions in the order
+// the requests started, and holds back those of requests started during the
+// frame, however fast, until the next frame.
+TEST_F(HttpClientTest, SettledQueueLandsCompletionsOnTheNextFrameInStartOrder) {
+    queue.setSettled(true);
+    // Two servers, so the fast answer arrives while the slow one still waits.
+    LoopbackHttpServer other;
+    server.route("/slow", HttpRoute(200, "slow").withDelay(0.3));
+    other.route("/fast", HttpRoute(200, "fast"));
+    std::vector<std::string> done;
+    auto send = [&](const char* path) {
+        const std::string url = std::string(path) == "/slow" ? server.url(path) : other.url(path);
+        client->send({url, path, 4.0, [&done](const HttpResponse& r) { done.push_back(r.body); }});
+    };
+    queue.beginFrame();
+    send("/slow");
+    send("/fast");
+    queue.drain();  // the frame they started in
+    EXPECT_TRUE(done.empty());
+    queue.beginFrame();
+    send("/fast");  // started in this frame: not before the next
+    ASSERT_TRUE(test::waitUntil([&] { return other.requestCount("/fast") == 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    queue.drain();
+    EXPECT_EQ(done, (std::vector<std::string>{"slow", "fast"}));
+    queue.beginFrame();
+    queue.drain();
+    EXPECT_EQ(done, (std::vector<std::string>{"slow", "fast", "fast"}));
+    EXPECT_EQ(queue.openCount(), 0u);
+}
+
+// A request that never answers holds a settled frame only until its own
+// time-out, and then fails as it would anyway.
+TEST_F(HttpClientTest, SettledQueueWaitsNoLongerThanTheRequestsTimeOut) {
+    queue.setSettled(true);
+    server.route("/hang", HttpRoute(200, "late").withDelay(30));
+    client->setTotalTimeout(0.3);
+    std::optional<HttpResponse> got;
+    queue.beginFrame();
+    client->send({server.url("/hang"), "t", 4.0, [&](const HttpResponse& r) { got = r; }});
+    queue.beginFrame();
+    queue.drain();
+    ASSERT_TRUE(got.has_value());
+    EXPECT_FALSE(got->succeeded);
+    EXPECT_EQ(got->status, 0);
 }
 
 } // namespace

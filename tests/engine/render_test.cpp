@@ -45,10 +45,13 @@ TEST_F(RenderTest, TintedRotatedHalfTransparentSpriteOverAnother) {
         const char* name;
         BlendMode blend;
         Color4B inside;
+        float rotation;  // 0: drawn as a rectangle copy, else as triangles
     };
     const Case cases[] = {
-        {"normal", BlendMode::Normal, {127, 0, 128, 255}},
-        {"additive", BlendMode::Additive, {255, 0, 128, 255}},
+        {"normal", BlendMode::Normal, {127, 0, 128, 255}, 45},
+        {"additive", BlendMode::Additive, {255, 0, 128, 255}, 45},
+        {"normal upright", BlendMode::Normal, {127, 0, 128, 255}, 0},
+        {"additive upright", BlendMode::Additive, {255, 0, 128, 255}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -58,7 +61,7 @@ TEST_F(RenderTest, TintedRotatedHalfTransparentSpriteOverAnother) {
         scene->addChild(std::move(under));
         auto over = Sprite::createWithTexture(solid(50, 50, {255, 255, 255, 255}));
         over->setPosition(50, 50);
-        over->setRotation(45);
+        over->setRotation(c.rotation);
         over->setColor({0, 0, 255});
         over->setOpacity(128);
         over->setBlendMode(c.blend);
@@ -67,8 +70,13 @@ TEST_F(RenderTest, TintedRotatedHalfTransparentSpriteOverAnother) {
         DecodedImage img = drawFrame();
         ASSERT_EQ(img.width, 960);
         expectNear(at(img, 50, 50), c.inside);
-        expectNear(at(img, 50, 80), c.inside);    // inside the diamond
-        expectNear(at(img, 80, 80), {255, 0, 0, 255});  // outside it, on red
+        if (c.rotation != 0) {
+            expectNear(at(img, 50, 80), c.inside);          // inside the diamond
+            expectNear(at(img, 80, 80), {255, 0, 0, 255});  // outside it, on red
+        } else {
+            expectNear(at(img, 70, 70), c.inside);          // inside the square
+            expectNear(at(img, 80, 80), {255, 0, 0, 255});  // beside it, on red
+        }
         expectNear(at(img, 5, 5), {255, 0, 0, 255});
         expectNear(at(img, 300, 300), {0, 0, 0, 255});  // cleared to black
     }
@@ -139,6 +147,51 @@ TEST_F(RenderTest, DrawsOnlyWhenPixelsAreWanted) {
     backend.present(director().drawList());
     EXPECT_TRUE(got);
     EXPECT_EQ(backend.framesDrawn(), 1u);
+}
+
+// The window skips a frame that would draw the same picture as the one it shows.
+TEST_F(RenderTest, DrawListsCompareByWhatTheyWouldDraw) {
+    TexturePtr picture = solid(4, 4, {10, 20, 30, 255});
+    auto* sprite = scene->addChild(Sprite::createWithTexture(picture));
+    sprite->setPosition(100, 100);
+    frames(1);
+    DrawList shown = director().drawList();
+    shown.rememberVersions();
+    frames(1);
+    EXPECT_TRUE(shown.drawsTheSameAs(director().drawList()));
+
+    picture->replacePixels(4, 4, std::vector<uint8_t>(4 * 4 * 4, 99));  // same texture, new pixels
+    frames(1);
+    EXPECT_FALSE(shown.drawsTheSameAs(director().drawList()));
+    shown = director().drawList();
+    shown.rememberVersions();
+
+    sprite->setPosition(101, 100);
+    frames(1);
+    EXPECT_FALSE(shown.drawsTheSameAs(director().drawList()));
+}
+
+// Sprites within the documents' limits can cover thousands of screens; the
+// cutting of large triangles stays bounded however many there are.
+TEST_F(RenderTest, CuttingLargeTrianglesIsCappedPerFrame) {
+    TexturePtr t = solid(4, 4, {0, 200, 0, 255});
+    for (int i = 0; i < 200; ++i) {
+        auto s = Sprite::createWithTexture(t);
+        s->setScale(2500.0f);  // 10,000 design units a side, over the screen
+        s->setRotation(30);    // upright ones are rectangle copies, never cut
+        s->setPosition(480, 320);
+        scene->addChild(std::move(s));
+    }
+    // Far off the target: never cut.
+    auto away = Sprite::createWithTexture(t);
+    away->setScale(2500.0f);
+    away->setRotation(30);
+    away->setPosition(1e6f, 1e6f);
+    scene->addChild(std::move(away));
+    DecodedImage img = drawFrame();
+    EXPECT_LE(backend.renderer().splitTriangles(), SdlRenderer::kMaxSplitTrianglesPerFrame);
+    EXPECT_GT(backend.renderer().splitTriangles(), 0u);
+    expectNear(at(img, 480, 320), {0, 200, 0, 255});  // still drawn
 }
 
 } // namespace

@@ -220,6 +220,8 @@ TEST_F(SqliteStoreTest, DamagedFilesAreMovedAsideAndAFreshStoreStarts) {
         {"random bytes", garbage},
         {"short text", "this is not a database\n"},
         {"a database header over garbage", std::string("SQLite format 3\0", 16) + garbage},
+        // A store is never empty once opened: an empty file lost its contents.
+        {"an empty file", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -260,6 +262,30 @@ TEST_F(SqliteStoreTest, DamagedPagesAreFoundAndEachDamagedCopyGetsItsOwnName) {
     EXPECT_EQ(readFile(dir.path() / "settings.sqlite.damaged-1"), "an earlier one");
     EXPECT_EQ(store.get("key0"), std::nullopt);
     EXPECT_TRUE(store.persistent());
+}
+
+TEST_F(SqliteStoreTest, AStoreLockedByAnotherProcessWaitsOnceThenKeepsValuesInMemory) {
+    { SqliteSettingsStore first(dir.str()); first.setInt("load", 1); }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(db().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        SqliteSettingsStore store(dir.str());
+        LogCapture capture;
+        for (int i = 0; i < 5; ++i) store.setInt("load", 10 + i);
+        EXPECT_FALSE(store.persistent());
+        EXPECT_EQ(store.getInt("load"), 14);  // the run goes on with what it wrote
+        ASSERT_EQ(capture.lines().size(), 1u);
+        EXPECT_NE(capture.lines()[0].find("locked"), std::string::npos) << capture.lines()[0];
+    }
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    // The next start tries the file again.
+    SqliteSettingsStore next(dir.str());
+    EXPECT_TRUE(next.persistent());
+    EXPECT_EQ(next.getInt("load"), 1);
+    next.setInt("load", 2);
+    EXPECT_TRUE(next.persistent());
 }
 
 TEST_F(SqliteStoreTest, WithNoUsableDirectoryTheStoreKeepsValuesInMemory) {

@@ -3,6 +3,7 @@
 // unused ones.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "engine/director/director.h"
@@ -87,6 +88,95 @@ TEST_F(TextureCacheTest, PurgeForgetsAllAndDroppingKeepsWhatNodesHold) {
     auto keep = Sprite::create("good.png");
     cache().removeUnusedTextures();
     EXPECT_EQ(cache().size(), 1u);
+}
+
+// Counts the decodes it passes on to the real decoder.
+class CountingDecoder : public SdlImageDecoder {
+public:
+    std::optional<DecodedImage> decodeFile(const std::string& path, std::string& error) override {
+        ++decodes;
+        return SdlImageDecoder::decodeFile(path, error);
+    }
+    int decodes = 0;
+};
+
+TEST_F(TextureCacheTest, APurgeKeepsThePixelsUntilTheFileChanges) {
+    auto counting = std::make_shared<CountingDecoder>();
+    Services s;
+    s.images = counting;
+    installServices(std::move(s));
+
+    TexturePtr first = cache().addImage("good.png");
+    cache().removeAllTextures();
+    TexturePtr again = cache().addImage("good.png");
+    EXPECT_NE(again, first);  // a new texture, as a purge wants
+    EXPECT_EQ(again->pixels(), first->pixels());
+    EXPECT_EQ(counting->decodes, 1);
+
+    // A picture written anew under the same name (the next photo) is read again.
+    DecodedImage bigger{5, 4, std::vector<uint8_t>(5 * 4 * 4, 90)};
+    std::string error;
+    ASSERT_TRUE(images().writePng(bigger, (dir.path() / "good.png").string(), error)) << error;
+    cache().removeAllTextures();
+    TexturePtr fresh = cache().addImage("good.png");
+    EXPECT_EQ(counting->decodes, 2);
+    EXPECT_EQ(fresh->size(), Size(5, 4));
+    EXPECT_EQ(fresh->pixels()[0], 90);
+}
+
+TEST(PixelCacheTest, StaysWithinItsBudgetDroppingTheLeastRecentFirst) {
+    test::TempDir dir;
+    PixelCache cache(3 * 400);  // room for three 10 x 10 pictures
+    auto pixels = [] { return CachedPixels{10, 10, std::make_shared<const std::vector<uint8_t>>(400, 1)}; };
+    for (const char* name : {"a", "b", "c"}) {
+        std::ofstream(dir.path() / name) << name;
+        cache.put((dir.path() / name).string(), pixels());
+    }
+    ASSERT_TRUE(cache.find((dir.path() / "a").string()));  // a is now the most recent
+    std::ofstream(dir.path() / "d") << "d";
+    cache.put((dir.path() / "d").string(), pixels());
+    EXPECT_LE(cache.bytes(), cache.budget());
+    EXPECT_TRUE(cache.find((dir.path() / "a").string()));
+    EXPECT_FALSE(cache.find((dir.path() / "b").string()));
+    EXPECT_TRUE(cache.find((dir.path() / "d").string()));
+    // A picture larger than the whole budget is not kept.
+    cache.put((dir.path() / "a").string(), CachedPixels{40, 40, std::make_shared<const std::vector<uint8_t>>(6400, 1)});
+    EXPECT_FALSE(cache.find((dir.path() / "a").string()));
+    EXPECT_LE(cache.bytes(), cache.budget());
+}
+
+// Pictures whose content is not what they claim: each is refused with the
+// placeholder and a line naming why, before its pixels cost anything.
+TEST_F(TextureCacheTest, PicturesThatLieAboutTheirFormatOrSizeAreRefused) {
+    const std::filesystem::path fixtures = MZ_SOURCE_DIR "/tests/fixtures/pictures";
+    // A 4200 x 8 JPEG with a fake 16 x 16 frame header hidden in a comment,
+    // reached only by reading a fill byte as a segment length.
+    std::filesystem::copy_file(fixtures / "fake_frame_header.jpg", dir.path() / "fake.jpg");
+    std::filesystem::copy_file(fixtures / "fake_frame_header.jpg", dir.path() / "fake_as.png");
+    std::filesystem::copy_file(fixtures / "small.jpg", dir.path() / "photo_as.png");
+    std::filesystem::copy_file(dir.path() / "good.png", dir.path() / "good_as.jpg");
+    struct Case {
+        const char* name;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"fake.jpg", "4200 x 8 out of range"},
+        {"fake_as.png", "named as PNG but holds JPEG"},
+        {"photo_as.png", "named as PNG but holds JPEG"},
+        {"good_as.jpg", "named as JPEG but holds PNG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture logs;
+        EXPECT_TRUE(cache().addImage(c.name)->isPlaceholder());
+        ASSERT_EQ(logs.lines().size(), 1u);
+        EXPECT_NE(logs.lines()[0].find(c.reason), std::string::npos) << logs.lines()[0];
+    }
+    // An honest JPEG still loads.
+    std::filesystem::copy_file(fixtures / "small.jpg", dir.path() / "small.jpeg");
+    TexturePtr small = cache().addImage("small.jpeg");
+    EXPECT_FALSE(small->isPlaceholder());
+    EXPECT_EQ(small->size(), Size(16, 16));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "engine/director/engine_reset.h"
 #include "engine/director/director.h"
 #include "engine/headless/headless_backend.h"
 #include "engine/nodes/scene.h"
@@ -68,8 +69,7 @@ inline int run(int argc, char** argv, const Example& ex) {
             code = mz::runLoop(director, window);
         }
     }
-    mz::Director::destroyInstance();
-    mz::resetServices();
+    mz::resetEngine();
     return code;
 }
 

@@ -19,6 +19,7 @@
 #include "engine/services/services.h"
 #include "engine/services/settings_store.h"
 #include "engine/director/view.h"
+#include "frame/GameReset.h"
 #include "support/engine_fixture.h"
 
 namespace mz {
@@ -86,13 +87,7 @@ protected:
         NDKHelper::setHostSender([this](const std::string& text) { sent.push_back(text); });
     }
 
-    void TearDown() override {
-        NDKHelper::selectorList.clear();
-        NDKHelper::setHostSender(nullptr);
-        NDKHelper::setTraceObserver(nullptr);
-        EngineFixture::TearDown();
-        mz::resetServices();
-    }
+    void TearDown() override { resetGame(); }
 
     void setWindowHeight(float pixels) {
         auto view = std::make_unique<mz::GLView>("test", mz::Size{pixels * 1.5f, pixels});
@@ -214,7 +209,9 @@ TEST_F(BridgeTest, MessagesNobodyAnswersChangeNothing) {
 
     EXPECT_EQ(store->values(), before);
     EXPECT_TRUE(sent.empty());
-    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{"host: message dropped: no handler for \"returnFromBanner\"",
+                                                     "host: message dropped: no handler for \"onclosereturn\"",
+                                                     "host: message dropped: no handler for \"onCloseReturn \""}));
     EXPECT_EQ(calls->count, 0);
 }
 
@@ -427,7 +424,7 @@ TEST_F(BridgeTest, HostAnsweringAtOnceIsHandledInOrder) {
 
 // --- incoming text ---------------------------------------------------------------------
 
-TEST_F(BridgeTest, UnparsableTextWritesTheErrorLineAndNothingElse) {
+TEST_F(BridgeTest, UnparsableTextWritesTheErrorLineAndOneLogLine) {
     struct Case {
         std::string text;
         int line;
@@ -454,35 +451,43 @@ TEST_F(BridgeTest, UnparsableTextWritesTheErrorLineAndNothingElse) {
         NDKHelper::receiveFromHost(c.text);
         const std::string err = testing::internal::GetCapturedStderr();
         frames(1);
-        EXPECT_TRUE(std::regex_match(err, std::regex("error: on line " + std::to_string(c.line) + ": [^\n]+\n")))
+        // The host's line first, then the game's log line (also on standard error).
+        EXPECT_TRUE(std::regex_match(err, std::regex("error: on line " + std::to_string(c.line) + ": [^\n]+\n" +
+                                                     "host: message is not JSON \\(line " + std::to_string(c.line) +
+                                                     ": [^\n]+\\)\n")))
             << err;
-        EXPECT_TRUE(log.lines().empty());
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_EQ(log.lines()[0].rfind("host: message is not JSON", 0), 0u);
     }
     EXPECT_EQ(calls->count, 0);
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(store->values(), before);
 }
 
-TEST_F(BridgeTest, EnvelopesWithoutAUsableNameAreIgnoredQuietly) {
+TEST_F(BridgeTest, EnvelopesWithoutAUsableNameAreDroppedWithALogLine) {
     auto calls = std::make_shared<Calls>();
     listen("AdSelectors", "onCloseReturn", calls);
     listen("bannerSel", "returnFromBanner", calls);
     const auto before = store->values();
-    const std::vector<std::string> texts = {
-        "[]", R"(["onCloseReturn"])", "{}",
-        R"({"calling_method_name":5})",
-        R"({"calling_method_name":null,"calling_method_params":"x"})",
-        R"({"calling_method_name":["onCloseReturn"]})",
-        R"({"calling_method_params":{"bundleid":"100"}})",
+    const std::string notObject = "host: message dropped: not a JSON object";
+    const std::string noName = "host: message dropped: its method name is missing or not a string";
+    const std::vector<std::pair<std::string, std::string>> texts = {
+        {"[]", notObject},
+        {R"(["onCloseReturn"])", notObject},
+        {"{}", noName},
+        {R"({"calling_method_name":5})", noName},
+        {R"({"calling_method_name":null,"calling_method_params":"x"})", noName},
+        {R"({"calling_method_name":["onCloseReturn"]})", noName},
+        {R"({"calling_method_params":{"bundleid":"100"}})", noName},
+        // Outside bytes stay on one line: control characters are escaped.
+        {"{\"calling_method_name\":\"x\\u001b[2J\\r\"}", "host: message dropped: no handler for \"x\\x1b[2J\\x0d\""},
     };
-    for (const auto& t : texts) {
+    for (const auto& [t, line] : texts) {
         SCOPED_TRACE(t);
         mz::LogCapture log;
-        testing::internal::CaptureStderr();
         NDKHelper::receiveFromHost(t);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         frames(1);
-        EXPECT_TRUE(log.lines().empty());
+        EXPECT_EQ(log.lines(), std::vector<std::string>{line});
     }
     EXPECT_EQ(calls->count, 0);
     EXPECT_TRUE(sent.empty());

@@ -69,12 +69,13 @@ protected:
         }
         mz::settings().setString(keys::exitImagePath, path);
     }
-    exitMenu* start() {
+    exitMenu* start(float fade = 0, PanelScene** frame = nullptr) {
         auto panelScene = mz::Scene::create();
         panelScene->setName("PanelTest");
         auto layer = PanelScene::create();
         PanelScene* raw = panelScene->addChild(std::move(layer));
-        director().replaceScene(std::move(panelScene), 0);
+        director().replaceScene(std::move(panelScene), fade);
+        if (frame) *frame = raw;
         return dynamic_cast<exitMenu*>(raw->getChildByName("exitMenu"));
     }
     void waitForPanel(exitMenu* exit) {
@@ -148,6 +149,40 @@ TEST_F(ExitPanelTest, ExitPictureThatDoesNotDecodeLeavesThePlainPanel) {
     waitForPanel(exit);
     EXPECT_EQ(mz::UiDocument::findChild(exit->getPanelRoot(), "text/rateus"), nullptr);
     EXPECT_NE(mz::UiDocument::findChild(exit->getPanelRoot(), "text/yes"), nullptr);
+}
+
+TEST_F(ExitPanelTest, DuringAFadeTheBackKeyOpensOnlyTheIncomingScenesPanel) {
+    mz::settings().setBool(keys::downloadExitImageComplete, false);  // the plain panel, at once
+    exitMenu* outgoing = start();
+    frames(2);
+    exitMenu* incoming = start(1.0f);
+    frames(3);
+    ASSERT_TRUE(director().isInTransition());
+    back();
+    EXPECT_TRUE(incoming->isShown());
+    EXPECT_FALSE(outgoing->isShown());
+}
+
+TEST_F(ExitPanelTest, ClosingThePanelLeavesTheLoadingScreensMenuDisabled) {
+    mz::settings().setBool(keys::downloadExitImageComplete, false);
+    PanelScene* frame = nullptr;
+    exitMenu* exit = start(0, &frame);
+    runFor(0.5f);
+    ASSERT_NE(frame->getLoadingScreen(), nullptr);  // up for about 6 s with the launch rules
+    ASSERT_FALSE(frame->getNavMenu()->isEnabled());
+    back();
+    ASSERT_TRUE(exit->isShown());
+    back();
+    EXPECT_FALSE(exit->isShown());
+    EXPECT_FALSE(frame->getNavMenu()->isEnabled());
+    runFor(7.0f);
+    EXPECT_EQ(frame->getLoadingScreen(), nullptr);
+    EXPECT_TRUE(frame->getNavMenu()->isEnabled());
+    // Without a loading screen the panel gives the menu back as before.
+    back();
+    EXPECT_FALSE(frame->getNavMenu()->isEnabled());
+    back();
+    EXPECT_TRUE(frame->getNavMenu()->isEnabled());
 }
 
 TEST_F(ExitPanelTest, StoreIdsFromTheNetworkMustBePlainPackageNames) {

@@ -14,6 +14,7 @@
 #include "engine/services/settings_store.h"
 #include "engine/services/texture_cache.h"
 #include "frame/GameConfig.h"
+#include "frame/GameReset.h"
 #include "frame/SettingsKeys.h"
 #include "scenes/GameScenes.h"
 #include "support/engine_fixture.h"
@@ -50,14 +51,7 @@ protected:
             sent.push_back({mz::Director::instance().getTotalTime(), e});
         });
     }
-    void TearDown() override {
-        NDKHelper::setHostSender(nullptr);
-        NDKHelper::selectorList.clear();
-        Promotion::resetForTests();
-        mz::Director::destroyInstance();
-        mz::resetServices();
-        gameConfig() = GameConfig{};
-    }
+    void TearDown() override { resetGame(); }
     // Game time of the first message with that name, or -1.
     double sentAt(const std::string& name) const {
         for (const auto& m : sent)

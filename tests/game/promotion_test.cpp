@@ -20,6 +20,7 @@
 #include "engine/services/services.h"
 #include "engine/services/settings_store.h"
 #include "frame/GameConfig.h"
+#include "frame/GameReset.h"
 #include "frame/SettingsKeys.h"
 #include "support/engine_fixture.h"
 #include "support/loopback_http_server.h"
@@ -171,13 +172,7 @@ protected:
         gameConfig().promoServer = server.url("");
     }
 
-    void TearDown() override {
-        // The client and downloader post to the director's queue: they go first.
-        Promotion::resetForTests();
-        EngineFixture::TearDown();
-        mz::resetServices();
-        gameConfig() = GameConfig{};
-    }
+    void TearDown() override { resetGame(); }
 
     // Runs frames until `done` holds, or fails after `seconds` of wall time.
     [[nodiscard]] bool runUntil(const std::function<bool()>& done, double seconds = 20.0) {
@@ -432,6 +427,60 @@ TEST_F(PromotionTest, RuleNumbersThatAreNotNumbersKeepTheStoredOnes) {
     EXPECT_EQ(num(keys::show), 3);
     EXPECT_TRUE(log.contains("\"useCase\" keeps its value"));
     EXPECT_TRUE(log.contains("\"load\" keeps its value"));
+}
+
+TEST_F(PromotionTest, RuleSecondsBeyondAMinuteKeepTheStoredOnes) {
+    struct Case {
+        const char* rules;
+        int load, show;
+        const char* line;  // a fragment of the line expected, or null
+    };
+    const Case cases[] = {
+        {"ad=on|policy=on|useCase=2|load=2147483647|show=2147483647", 5, 1, "\"load\" keeps its value"},
+        {"ad=on|policy=on|useCase=2|load=-1|show=61", 5, 1, "\"show\" keeps its value"},
+        {"ad=on|policy=on|useCase=2|load=0|show=60", 0, 60, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rules);
+        Promotion::resetForTests();
+        writeLaunchValues(LaunchWriter::Policy);
+        server.route(kRulesPath, HttpRoute(200, c.rules));
+        mz::LogCapture log;
+        Promotion::instance().callForLinks();
+        ASSERT_TRUE(runUntil([&] { return str(keys::rulesMetaResponce) == c.rules; }));
+        EXPECT_EQ(num(keys::load), c.load);
+        EXPECT_EQ(num(keys::show), c.show);
+        if (c.line) EXPECT_TRUE(log.contains(c.line));
+        else EXPECT_FALSE(log.contains("keeps its value"));
+        store->setString(keys::rulesMetaResponce, "NULL");
+    }
+}
+
+// Every failed request and download says so once, with outside bytes escaped.
+TEST_F(PromotionTest, FailedRequestsAndDownloadsLogWhy) {
+    const std::string big(3u << 20, 'x');
+    server.route("/big.png", HttpRoute(200, big));
+    server.route(kExitPath, HttpRoute(500, "no"));
+    server.route(kRulesPath, HttpRoute(200, "ad=on|policy=on|useCase=3|load=4|show=2|apps=a|thumb=" +
+                                                server.url("/big.png") + "|adApp=x|adImage=\x1b[31m\x07"));
+    mz::LogCapture log;
+    Promotion::instance().callForLinks();
+    ASSERT_TRUE(runUntil([&] { return Promotion::instance().callbackCount >= 1; }));
+    settle();
+    EXPECT_TRUE(log.contains("request for \"" + server.url(kExitPath) + "\" failed: HTTP status 500")) << testing::PrintToString(log.lines());
+    EXPECT_TRUE(log.contains("(too large:")) << testing::PrintToString(log.lines());
+    EXPECT_TRUE(log.contains("\\x1b[31m\\x07")) << testing::PrintToString(log.lines());
+    for (const auto& line : log.lines())
+        for (char ch : line) EXPECT_GE(static_cast<unsigned char>(ch), 0x20) << line;
+    EXPECT_FALSE(fs::exists(writable + "newImage.png"));
+
+    // No server at all: one line, not silence.
+    Promotion::resetForTests();
+    gameConfig().promoServer.clear();
+    mz::LogCapture quiet;
+    store->setBool(keys::downloadExitImageComplete, true);
+    Promotion::instance().callForLinks();
+    ASSERT_TRUE(runUntil([&] { return quiet.contains("no promotion server"); }));
 }
 
 TEST_F(PromotionTest, DroppedClientCallsNothingBack) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -30,6 +31,7 @@
 #include "platform/scene_inspector.h"
 #include "platform/trace_writer.h"
 #include "support/drain.h"
+#include "support/loopback_http_server.h"
 #include "support/test_support.h"
 #include "trace_check.h"
 
@@ -290,6 +292,15 @@ TEST_F(RunnerTest, PolicyLaunchSettingsComeInOrder) {
     EXPECT_TRUE(json_is_true(json_object_get(r.setting("soundState"), "value")));
 }
 
+TEST_F(RunnerTest, WhatOpeningTheStoreSaysIsInTheTrace) {
+    fs::create_directories(data());
+    std::ofstream(fs::path(data()) / "settings.sqlite").close();  // empty: damaged
+    Played r = run("wait 0.05\n");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.logged("was damaged (the file is empty); moved it aside"));
+    EXPECT_TRUE(fs::exists(fs::path(data()) / "settings.sqlite.damaged-1"));
+}
+
 // What the game receives: the director's input filter sees every event of
 // the frame it is dispatched in. The runner plays on the director it finds.
 TEST_F(RunnerTest, ScriptedInputReachesTheGameFrameByFrame) {
@@ -369,6 +380,84 @@ TEST_F(RunnerTest, GameEndingItselfStopsWithItsCode) {
     Played r = run("key back\nset bool after true\n");
     EXPECT_EQ(r.code, 3);
     EXPECT_FALSE(r.setting("after"));
+}
+
+// The sample promotion site on the test's own loopback server, and the
+// replay that shows its promoted apps on the exit panel.
+class PromotionReplayTest : public RunnerTest {
+protected:
+    void SetUp() override {
+        const fs::path source = fs::path(MZ_SOURCE_DIR) / "tests/promo-site";
+        const fs::path site = dir.path() / "site";
+        fs::copy(source, site, fs::copy_options::recursive);
+        // The two texts name their pictures by absolute address.
+        for (const char* text : {"quillomatic_extra/universal/back_exit.xml",
+                                 "quillomatic_extra/universal/start_universal_landscape.txt"}) {
+            std::string body = readAll(source / text);
+            for (size_t at; (at = body.find("{{BASE}}")) != std::string::npos;) body.replace(at, 8, server.url(""));
+            std::ofstream(site / text, std::ios::binary) << body;
+        }
+        server.serveDirectory(site);
+        // A slow network: the exit text and a picture take many frames' time.
+        server.route("/quillomatic_extra/universal/back_exit.xml",
+                     mz::test::HttpRoute(200, readAll(site / "quillomatic_extra/universal/back_exit.xml")).withDelay(0.15));
+        server.route("/ad.png", mz::test::HttpRoute(200, readAll(site / "ad.png")).withDelay(0.25));
+        script = readAll(fs::path(MZ_SOURCE_DIR) / "tests/replays/promotion.txt");
+        ASSERT_FALSE(script.empty());
+    }
+    static std::string readAll(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // One run from an empty data directory (the same one each time, so the
+    // traces name the same files).
+    Played play(uint32_t seed) {
+        fs::remove_all(data());
+        GameOptions o = options();
+        o.startScene = "GamePlayScenePizzaMaking";
+        o.promoServer = server.url("");
+        o.seed = seed;
+        Played r = run(script, o);
+        EXPECT_EQ(r.code, 0) << (r.lines.empty() ? "" : r.lines.back());
+        return r;
+    }
+    static std::vector<std::string> storePages(const Played& r) {
+        std::vector<std::string> out;
+        for (const json_t* e : r.of("url")) out.push_back(str(e, "url"));
+        return out;
+    }
+
+    mz::test::LoopbackHttpServer server;
+    std::string script;
+};
+
+// Completions land on the frame after their request started, however long
+// the network took, so the trace is the same to the byte.
+TEST_F(PromotionReplayTest, TwoRunsGiveByteIdenticalTraces) {
+    Played first = play(1);
+    Played second = play(1);
+    // The whole promotion ran: both texts, three pictures, the panel's own
+    // request and a store page per tap.
+    std::vector<std::string> network;
+    for (const auto& e : first.events) {
+        const std::string type = str(e.get(), "type");
+        if (type == "http") network.push_back(std::to_string(static_cast<long>(num(e.get(), "status"))));
+        if (type == "download") network.push_back(json_is_true(json_object_get(e.get(), "ok")) ? "ok" : "failed");
+    }
+    EXPECT_EQ(network, (std::vector<std::string>{"200", "200", "ok", "ok", "ok", "200"}));
+    EXPECT_EQ(storePages(first).size(), 6u);
+    EXPECT_EQ(first.lines, second.lines);
+}
+
+// The exit panels' choice of promoted pair follows the run's seed, not the
+// seed of the first run in the process.
+TEST_F(PromotionReplayTest, EachRunDrawsTheExitPanelsPairsFromItsOwnSeed) {
+    const auto three = storePages(play(3));
+    const auto two = storePages(play(2));
+    ASSERT_EQ(two.size(), 6u);
+    EXPECT_NE(two, three);
+    EXPECT_EQ(storePages(play(2)), two);
+    EXPECT_EQ(storePages(play(3)), three);
 }
 
 // The game makes its own network clients, so the runner traces them through

@@ -115,6 +115,11 @@ int LoopbackHttpServer::requestCount(const std::string& path) const {
     return it == counts_.end() ? 0 : it->second;
 }
 
+std::string LoopbackHttpServer::lastRequestHead() const {
+    std::lock_guard lock(mutex_);
+    return lastHead_;
+}
+
 int LoopbackHttpServer::totalRequests() const {
     std::lock_guard lock(mutex_);
     return total_;
@@ -237,6 +242,7 @@ void LoopbackHttpServer::serve(int fd) {
         std::lock_guard lock(mutex_);
         ++counts_[path];
         ++total_;
+        lastHead_ = head.substr(0, head.find("\r\n\r\n") + 2);
     }
 
     Reply reply = path.empty() ? Reply{HttpRoute(400, "bad request\n"), "text/plain"} : lookup(path);

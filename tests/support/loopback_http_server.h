@@ -79,6 +79,8 @@ public:
     // Requests received for `path` (query ignored), answered or not.
     int requestCount(const std::string& path) const;
     int totalRequests() const;
+    // The request line and headers of the last request, each line ending in CRLF.
+    std::string lastRequestHead() const;
 
     // Ends every stall now and lets later ones end at once too.
     void releaseStalls();
@@ -112,6 +114,7 @@ private:
     std::optional<std::filesystem::path> directory_;
     std::map<std::string, int> counts_;
     int total_ = 0;
+    std::string lastHead_;
     std::thread thread_;
 };
 

@@ -1,0 +1,97 @@
+// Whole replays headless, the way a player's run goes: game time against
+// wall time, with and without drawing every frame, and resident memory after
+// 1, 5, 10 and 20 runs in one process (it should stay flat).
+//
+//   playthrough_bench [--script FILE] [--scene NAME] [--loops N] [--draw]
+//
+// Defaults: tests/replays/playthrough.txt from the start-up scene, 20 loops.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/headless_runner.h"
+
+namespace {
+
+double residentMegabytes() {
+    long pages = 0, resident = 0;
+    std::ifstream("/proc/self/statm") >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+double peakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// The game time of the trace's last event.
+double lastGameTime(const std::string& trace) {
+    std::ifstream in(trace);
+    std::string line, last;
+    while (std::getline(in, line))
+        if (!line.empty()) last = line;
+    const auto at = last.find("\"t\":");
+    return at == std::string::npos ? 0 : std::stod(last.substr(at + 4));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string script = MZ_SOURCE_DIR "/tests/replays/playthrough.txt", scene;
+    int loops = 20;
+    bool draw = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--script" && i + 1 < argc) script = argv[++i];
+        else if (a == "--scene" && i + 1 < argc) scene = argv[++i];
+        else if (a == "--loops" && i + 1 < argc) loops = std::max(1, std::stoi(argv[++i]));
+        else if (a == "--draw") draw = true;
+        else {
+            std::fprintf(stderr, "usage: playthrough_bench [--script FILE] [--scene NAME] [--loops N] [--draw]\n");
+            return 2;
+        }
+    }
+    if (!std::filesystem::exists(script)) {
+        std::fprintf(stderr, "playthrough_bench: no script %s\n", script.c_str());
+        return 2;
+    }
+    const auto work = std::filesystem::temp_directory_path() / ("mz-playthrough-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(work);
+    std::printf("script %s%s, %d runs\n", script.c_str(), draw ? " with --draw" : "", loops);
+    std::printf("%6s %10s %10s %8s %10s\n", "run", "game s", "wall s", "x real", "RSS MB");
+    double firstRss = 0;
+    for (int run = 1; run <= loops; ++run) {
+        GameOptions options;
+        options.headless = true;
+        options.assetsDir = MZ_SOURCE_DIR "/assets";
+        options.dataDir = (work / ("data-" + std::to_string(run))).string();
+        options.script = script;
+        options.trace = (work / "trace.jsonl").string();
+        options.startScene = scene;
+        options.seed = 1;
+        options.drawEveryFrame = draw;
+        const auto start = std::chrono::steady_clock::now();
+        const int code = runHeadless(options);
+        const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+        if (code != 0) {
+            std::fprintf(stderr, "playthrough_bench: run %d ended with status %d\n", run, code);
+            return 1;
+        }
+        const double game = lastGameTime(options.trace), rss = residentMegabytes();
+        if (run == 1) firstRss = rss;
+        if (run == 1 || run == 5 || run == 10 || run == 20 || run == loops)
+            std::printf("%6d %10.1f %10.2f %8.0f %10.1f\n", run, game, wall.count(), game / wall.count(), rss);
+    }
+    std::printf("peak resident %.1f MB; after the last run %+.1f %% of the first\n", peakMegabytes(),
+                firstRss > 0 ? (residentMegabytes() / firstRss - 1) * 100 : 0.0);
+    std::error_code ignored;
+    std::filesystem::remove_all(work, ignored);
+    return 0;
+}
