@@ -128,11 +128,12 @@ void GamePlaySceneDressing::createTable() {
 // --- the step table ---------------------------------------------------------------
 
 void GamePlaySceneDressing::buildSteps() {
+    static constexpr const char* kServeSteps[4] = {"serve dish 0", "serve dish 1", "serve dish 2", "serve dish 3"};
     std::vector<StepRow> rows;
     // A dish follows the finger only while it is both free and held, so once
     // it is served the moves of the same drag do nothing more.
     for (int n = 0; n < 4; ++n)
-        rows.push_back(DragStep{.step = "serve", .free = &isDishFree[n], .held = &isDishHeld[n], .target = dishes[n],
+        rows.push_back(DragStep{.step = kServeSteps[n], .free = &isDishFree[n], .held = &isDishHeld[n], .target = dishes[n],
                                 .pickUp = [this, n] { pickUpDish(n); },
                                 .dropWhen = [](Vec2 p) { return p.y > kServeAbove; },
                                 .drop = [this, n] { serveDish(n); }});
