@@ -10,6 +10,10 @@
 // network sees it (user agent).
 inline constexpr const char* kGameTitle = "Marzipanville";
 
+namespace mz {
+class FrameStats;
+}
+
 struct GameOptions {
     bool headless = false;
     std::string assetsDir;   // default: defaultAssetsDir()
@@ -24,6 +28,7 @@ struct GameOptions {
     std::string script;      // file, or "-" for standard input
     std::string trace;       // file; default: standard output
     bool drawEveryFrame = false;
+    mz::FrameStats* frameStats = nullptr;  // benches: each frame's work is recorded here
     bool help = false;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/headless_runner.h"
 
+#include <chrono>
+
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <sstream>
 
 #include "engine/services/audio.h"
+#include "engine/core/frame_stats.h"
 #include "engine/director/director.h"
 #include "engine/services/downloader.h"
 #include "engine/services/files.h"
@@ -105,9 +108,14 @@ private:
     // One frame, exactly as the loop runs it. False once the game has ended.
     bool frame() {
         mz::Director& d = director();
+        const auto start = std::chrono::steady_clock::now();
         backend_.pollEvents(d);
         d.mainLoop(static_cast<float>(backend_.frameDelta(d.getAnimationInterval())));
         backend_.present(d.drawList());
+        if (options_.frameStats) {
+            const std::chrono::duration<double> work = std::chrono::steady_clock::now() - start;
+            options_.frameStats->add(work.count(), d.getAnimationInterval());
+        }
         now_ = d.getTotalTime();
         return !d.hasEnded();
     }

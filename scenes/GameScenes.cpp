@@ -5,6 +5,7 @@
 #include "frame/SceneChain.h"
 #include "scenes/GamePlaySceneDressing.h"
 #include "scenes/GamePlayScenePizzaMaking.h"
+#include "scenes/GamePlaySceneRollMaking1.h"
 #include "scenes/GamePlaySceneSnapShot.h"
 #include "scenes/Policy.h"
 
@@ -20,7 +21,7 @@ constexpr std::array kChain = {
     SceneLink{"GamePlaySceneSaladMaking", nullptr,              "GamePlayScenePizzaMaking", "GamePlaySceneNutsMaking",     nullptr,    0.5f},
     SceneLink{"GamePlaySceneNutsMaking",  nullptr,              "GamePlaySceneSaladMaking", "GamePlaySceneRollMaking",     nullptr,    0.5f},
     SceneLink{"GamePlaySceneRollMaking",  nullptr,              "GamePlaySceneNutsMaking",  "GamePlaySceneRollMaking1",    nullptr,    0.5f},
-    SceneLink{"GamePlaySceneRollMaking1", nullptr,              "GamePlaySceneRollMaking",  "GamePlaySceneDressing",       nullptr,    0.5f},
+    SceneLink{"GamePlaySceneRollMaking1", &GamePlaySceneRollMaking1::createScene, "GamePlaySceneRollMaking",  "GamePlaySceneDressing",       nullptr,    0.5f},
     // Its next is the photo taken.
     SceneLink{"GamePlaySceneDressing",    &GamePlaySceneDressing::createScene, "GamePlaySceneRollMaking1", "GamePlaySceneSnapShot", "MainMenu", 0.8f},
     SceneLink{"GamePlaySceneSnapShot",    &GamePlaySceneSnapShot::createScene, nullptr,                    nullptr,                 "MainMenu", 0.5f},

@@ -28,7 +28,7 @@ public:
         button = addPicture("button", {400, 400});
         steps.setRows({
             TapStep{.step = "T1", .enabledBy = &isButtonEnabled, .target = button, .touchSound = "sounds/selection.mp3",
-                    .resetsScale = true, .runs = [this] { return mz::MoveBy::create(0.1f, {10, 0}); }},
+                    .resetsScale = true, .runs = [] { return mz::MoveBy::create(0.1f, {10, 0}); }},
             DragStep{.step = "D1", .free = &isItemFree, .held = &isItemHeld, .target = item,
                      .pickUp = [this] { ++pickUps; },
                      .dropLock = &isDropBusy,

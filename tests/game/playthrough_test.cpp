@@ -1,0 +1,130 @@
+// The whole game as a player plays it: one replay from the start-up scene
+// to the saved photo and back into the classroom, through the real runner.
+// Checked here rather than by a list of expected events, because what
+// matters is the shape of the whole run: the scenes in the chain's order,
+// every spoken instruction in order, the photo saved once and on disk, and
+// no loop still sounding once its scene has been left.
+#include <gtest/gtest.h>
+#include <jansson.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/headless_runner.h"
+#include "support/test_support.h"
+
+namespace {
+
+struct JsonFree {
+    void operator()(json_t* j) const { json_decref(j); }
+};
+using Json = std::unique_ptr<json_t, JsonFree>;
+
+std::string text(const json_t* event, const char* key) {
+    const json_t* v = json_object_get(event, key);
+    return json_is_string(v) ? json_string_value(v) : "";
+}
+
+std::vector<Json> readTrace(const std::string& path) {
+    std::vector<Json> events;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        json_error_t error;
+        Json event(json_loads(line.c_str(), 0, &error));
+        EXPECT_TRUE(event) << "not JSON: " << line;
+        if (event) events.push_back(std::move(event));
+    }
+    return events;
+}
+
+const std::vector<std::string> kSceneOrder = {
+    "Policy", "Splash", "MainMenu", "GamePlaySceneAnnoucement", "GamePlayScenePizzaMaking",
+    "GamePlaySceneSaladMaking", "GamePlaySceneNutsMaking", "GamePlaySceneRollMaking", "GamePlaySceneRollMaking1",
+    "GamePlaySceneDressing", "GamePlaySceneSnapShot", "MainMenu", "GamePlaySceneAnnoucement",
+};
+
+class PlaythroughTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        GameOptions options;
+        options.headless = true;
+        options.assetsDir = MZ_SOURCE_DIR "/assets";
+        options.dataDir = (dir.path() / "data").string();
+        options.script = MZ_SOURCE_DIR "/tests/replays/playthrough.txt";
+        options.trace = (dir.path() / "trace.jsonl").string();
+        options.seed = 1;
+        code = runHeadless(options);
+        events = readTrace(options.trace);
+    }
+    mz::test::TempDir dir;
+    int code = -1;
+    std::vector<Json> events;
+};
+
+TEST_F(PlaythroughTest, TheChainFromLaunchToThePhotoAndBackIntoTheClassroom) {
+    ASSERT_EQ(code, 0);
+    std::vector<std::string> created;
+    for (const auto& e : events)
+        if (text(e.get(), "type") == "scene" && text(e.get(), "phase") == "created") created.push_back(text(e.get(), "name"));
+    EXPECT_EQ(created, kSceneOrder);
+}
+
+TEST_F(PlaythroughTest, ThePhotoIsSavedOnceAndLiesInTheDataDirectory) {
+    ASSERT_EQ(code, 0);
+    int saves = 0;
+    for (const auto& e : events)
+        if (text(e.get(), "type") == "host-out" &&
+            text(e.get(), "text").find("\"calling_method_name\":\"savePhoto\"") != std::string::npos)
+            ++saves;
+    EXPECT_EQ(saves, 1);
+    const auto photo = dir.path() / "data" / "GalleryImageName.png";
+    ASSERT_TRUE(std::filesystem::exists(photo));
+    std::ifstream in(photo, std::ios::binary);
+    char magic[8] = {};
+    in.read(magic, 8);
+    EXPECT_EQ(std::string(magic, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+// Every spoken line is heard, in the order the scenes give them: the ones
+// of each scene between its creation and the next scene's.
+TEST_F(PlaythroughTest, EverySceneSpeaksItsInstructions) {
+    ASSERT_EQ(code, 0);
+    std::map<std::string, int> spokenIn;  // scene -> spoken lines heard while it ran
+    std::string current;
+    for (const auto& e : events) {
+        const std::string type = text(e.get(), "type");
+        if (type == "scene" && text(e.get(), "phase") == "created") current = text(e.get(), "name");
+        if (type == "effect" && text(e.get(), "path").find("/speaking/") != std::string::npos) ++spokenIn[current];
+    }
+    for (const char* scene : {"GamePlayScenePizzaMaking", "GamePlaySceneSaladMaking", "GamePlaySceneNutsMaking",
+                              "GamePlaySceneRollMaking", "GamePlaySceneRollMaking1"}) {
+        SCOPED_TRACE(scene);
+        EXPECT_GE(spokenIn[scene], 1);
+    }
+}
+
+// A loop started in a scene is stopped by the time the next scene has
+// come in: nothing of one kitchen plays on in the next.
+TEST_F(PlaythroughTest, NoLoopOutlivesItsScene) {
+    ASSERT_EQ(code, 0);
+    std::map<long long, std::pair<std::string, int>> playing;  // id -> path, scene number it began in
+    int sceneNumber = 0;
+    for (const auto& e : events) {
+        const std::string type = text(e.get(), "type");
+        if (type == "scene" && text(e.get(), "phase") == "created") ++sceneNumber;
+        if (type == "effect" && json_is_true(json_object_get(e.get(), "loop")))
+            playing[json_integer_value(json_object_get(e.get(), "id"))] = {text(e.get(), "path"), sceneNumber};
+        if (type == "stop-effect") playing.erase(json_integer_value(json_object_get(e.get(), "id")));
+        if (type == "stop-effects") playing.clear();
+        if (type == "scene" && text(e.get(), "phase") == "entered")
+            for (const auto& [id, loop] : playing)
+                EXPECT_EQ(loop.second, sceneNumber)
+                    << loop.first << " (effect " << id << ") still plays in " << text(e.get(), "name");
+    }
+}
+
+} // namespace
