@@ -4,8 +4,11 @@
 
 #include "frame/SceneChain.h"
 #include "scenes/GamePlaySceneDressing.h"
+#include "scenes/GamePlaySceneNutsMaking.h"
 #include "scenes/GamePlayScenePizzaMaking.h"
+#include "scenes/GamePlaySceneRollMaking.h"
 #include "scenes/GamePlaySceneRollMaking1.h"
+#include "scenes/GamePlaySceneSaladMaking.h"
 #include "scenes/GamePlaySceneSnapShot.h"
 #include "scenes/Policy.h"
 
@@ -18,9 +21,9 @@ constexpr std::array kChain = {
     SceneLink{"MainMenu",                 nullptr,              nullptr,                    "GamePlaySceneAnnoucement",    nullptr,    0.5f},
     SceneLink{"GamePlaySceneAnnoucement", nullptr,              "MainMenu",                 "GamePlayScenePizzaMaking",    nullptr,    0.5f},
     SceneLink{"GamePlayScenePizzaMaking", &GamePlayScenePizzaMaking::createScene, "GamePlaySceneAnnoucement", "GamePlaySceneSaladMaking",    nullptr,    0.5f},
-    SceneLink{"GamePlaySceneSaladMaking", nullptr,              "GamePlayScenePizzaMaking", "GamePlaySceneNutsMaking",     nullptr,    0.5f},
-    SceneLink{"GamePlaySceneNutsMaking",  nullptr,              "GamePlaySceneSaladMaking", "GamePlaySceneRollMaking",     nullptr,    0.5f},
-    SceneLink{"GamePlaySceneRollMaking",  nullptr,              "GamePlaySceneNutsMaking",  "GamePlaySceneRollMaking1",    nullptr,    0.5f},
+    SceneLink{"GamePlaySceneSaladMaking", &GamePlaySceneSaladMaking::createScene, "GamePlayScenePizzaMaking", "GamePlaySceneNutsMaking",     nullptr,    0.5f},
+    SceneLink{"GamePlaySceneNutsMaking",  &GamePlaySceneNutsMaking::createScene, "GamePlaySceneSaladMaking", "GamePlaySceneRollMaking",     nullptr,    0.5f},
+    SceneLink{"GamePlaySceneRollMaking",  &GamePlaySceneRollMaking::createScene, "GamePlaySceneNutsMaking",  "GamePlaySceneRollMaking1",    nullptr,    0.5f},
     SceneLink{"GamePlaySceneRollMaking1", &GamePlaySceneRollMaking1::createScene, "GamePlaySceneRollMaking",  "GamePlaySceneDressing",       nullptr,    0.5f},
     // Its next is the photo taken.
     SceneLink{"GamePlaySceneDressing",    &GamePlaySceneDressing::createScene, "GamePlaySceneRollMaking1", "GamePlaySceneSnapShot", "MainMenu", 0.8f},

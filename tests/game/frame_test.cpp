@@ -47,6 +47,14 @@ public:
     int touches = 0;
 };
 
+// Where the kitchen's next button leads, counted like the kitchen.
+std::unique_ptr<mz::Scene> nextKitchen() {
+    ++scenesMade;
+    auto s = mz::Scene::create();
+    s->setName("GamePlaySceneSaladMaking");
+    return s;
+}
+
 class FrameTest : public game_test::GameFixture {
 protected:
     void SetUp() override {
@@ -54,12 +62,14 @@ protected:
         writeLaunchValues(LaunchWriter::Policy);
         writeLaunchValues(LaunchWriter::Splash);
         overrideSceneFactory("GamePlayScenePizzaMaking", &TestKitchen::createScene);
+        overrideSceneFactory("GamePlaySceneSaladMaking", &nextKitchen);
         scenesMade = 0;
         director().replaceScene(TestKitchen::createScene(), 0);
         frames(1);
     }
     void TearDown() override {
         overrideSceneFactory("GamePlayScenePizzaMaking", nullptr);
+        overrideSceneFactory("GamePlaySceneSaladMaking", nullptr);
         GameFixture::TearDown();
     }
     TestKitchen* kitchen() {
