@@ -36,6 +36,8 @@ std::string gameUsage() {
            "  --data DIR          writable directory (settings, downloads, photos)\n"
            "  --assets DIR        the asset tree (default " + defaultAssetsDir() + ")\n"
            "  --promo-server URL  promotion server (default $MARZIPANVILLE_PROMO_SERVER)\n"
+           "  --privacy-url URL   privacy page of the policy window (default $MARZIPANVILLE_PRIVACY_URL,\n"
+           "                      else " + std::string(kDefaultPrivacyUrl) + ")\n"
            "  --scene NAME        scene the start-up scene hands over to\n"
            "  --seed N            seed of the game's random choices\n"
            "  --headless          play without a window, driven by a script (below)\n"
@@ -73,12 +75,13 @@ std::optional<std::string> parseGameOptions(const std::vector<std::string>& args
                 std::stoull(v) > 0xffffffffull)
                 return "marzipanville: --seed wants a number 0..4294967295, got '" + v + "'";
             out.seed = static_cast<uint32_t>(std::stoull(v));
-        } else if (a == "--data" || a == "--assets" || a == "--promo-server" || a == "--scene" || a == "--script" ||
+        } else if (a == "--data" || a == "--assets" || a == "--promo-server" || a == "--privacy-url" || a == "--scene" || a == "--script" ||
                    a == "--trace") {
             if (!value(v) || v.empty()) return "marzipanville: " + a + " wants a value";
             if (a == "--data") out.dataDir = v;
             else if (a == "--assets") out.assetsDir = v;
             else if (a == "--promo-server") out.promoServer = v;
+            else if (a == "--privacy-url") out.privacyUrl = v;
             else if (a == "--scene") out.startScene = v;
             else if (a == "--script") out.script = v;
             else out.trace = v;
@@ -159,7 +162,11 @@ bool installGameServices(const GameOptions& options, std::function<double()> gam
     if (config.promoServer.empty()) {
         if (const char* env = std::getenv("MARZIPANVILLE_PROMO_SERVER")) config.promoServer = env;
     }
-    if (const char* env = std::getenv("MARZIPANVILLE_PRIVACY_URL")) config.privacyPolicyUrl = env;
+    config.privacyPolicyUrl = options.privacyUrl;
+    if (config.privacyPolicyUrl.empty()) {
+        const char* env = std::getenv("MARZIPANVILLE_PRIVACY_URL");
+        config.privacyPolicyUrl = env && *env ? env : kDefaultPrivacyUrl;
+    }
     if (options.seed) config.seed = *options.seed;
     mz::setEngineSeed(config.seed);
     installGameScenes();

@@ -19,6 +19,7 @@ struct GameOptions {
     std::string assetsDir;   // default: defaultAssetsDir()
     std::string dataDir;     // writable directory; default: the desktop convention (headless: a temp dir)
     std::string promoServer; // default: $MARZIPANVILLE_PROMO_SERVER
+    std::string privacyUrl;  // default: $MARZIPANVILLE_PRIVACY_URL, else kDefaultPrivacyUrl
     std::string startScene;  // scene the start-up scene hands over to
     std::optional<uint32_t> seed;
     int width = 960, height = 640;  // window pixels
@@ -31,6 +32,9 @@ struct GameOptions {
     mz::FrameStats* frameStats = nullptr;  // benches: each frame's work is recorded here
     bool help = false;
 };
+
+// The privacy page the policy window links to unless told another.
+inline constexpr const char* kDefaultPrivacyUrl = "https://marzipanville.example/privacy";
 
 // Parses argv; on a bad option returns the message to print (exit status 2).
 std::optional<std::string> parseGameOptions(const std::vector<std::string>& args, GameOptions& out);
