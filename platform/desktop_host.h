@@ -8,6 +8,8 @@
 // shows, and an interstitial card whose close button works at once and
 // which closes by itself after kInterstitialSeconds. Either way it copies
 // saved photos into the user's Pictures folder.
+#include <ctime>
+#include <optional>
 #include <string>
 
 #include "engine/nodes/draw_list.h"
@@ -29,8 +31,14 @@ public:
     static int bannerHeightFor(int pixelHeight);
     bool bannerShown() const { return bannerShown_; }
     bool interstitialShown() const { return interstitialShown_; }
-    // Where saved photos go: $XDG_PICTURES_DIR, else ~/Pictures.
+    // Where saved photos go: what `xdg-user-dir PICTURES` says when that
+    // tool is there, else $HOME/Pictures.
     static std::string picturesDir();
+    // Copies the photo file `from` into `dir` (made if missing) as
+    // "Marzipanville <date> <time>.png", local time, with " (2)", " (3)" ...
+    // added rather than replacing an earlier photo. Written under a temporary
+    // name and linked into place whole. The new path, or none (logged).
+    static std::optional<std::string> keepPhoto(const std::string& from, const std::string& dir, std::time_t when);
 
     void receive(const std::string& envelope);
     // Once a frame: closes an interstitial that has had its time.

@@ -79,6 +79,7 @@ public:
         host_.install();
         // The game's own photo capture grabs frames from this back end.
         mz::setFrameGrabber([this](mz::Backend::CaptureCallback cb) { backend_.captureNextFrame(std::move(cb)); });
+        mz::setCaptureObserver([this](bool ok, const std::string& path) { trace_.capture(path, ok); });
         // Network completions keep frame time: see docs/replay-scripts.md.
         director().taskQueue().setSettled(true);
         AppDelegate& app = marzipanvilleStart();
@@ -98,6 +99,7 @@ public:
     void uninstall() {
         host_.uninstall();
         mz::setFrameGrabber(nullptr);
+        mz::setCaptureObserver(nullptr);
     }
 
     Outcome fail(int code, const std::string& message) {
@@ -248,7 +250,8 @@ private:
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
         auto result = std::make_shared<Result>();
-        backend_.captureNextFrame([result, path](std::optional<mz::DecodedImage> pixels) {
+        // As the player sees it: captions included.
+        backend_.captureShownNextFrame([result, path](std::optional<mz::DecodedImage> pixels) {
             result->done = true;
             std::string error = "no pixels";
             result->ok = pixels && mz::images().writePng(*pixels, path, error);

@@ -4,11 +4,13 @@
 
 #include "frame/SceneChain.h"
 #include "scenes/GamePlaySceneAnnoucement.h"
+#include "scenes/GamePlaySceneDressing.h"
 #include "scenes/GamePlaySceneNutsMaking.h"
 #include "scenes/GamePlayScenePizzaMaking.h"
 #include "scenes/GamePlaySceneRollMaking.h"
 #include "scenes/GamePlaySceneRollMaking1.h"
 #include "scenes/GamePlaySceneSaladMaking.h"
+#include "scenes/GamePlaySceneSnapShot.h"
 #include "scenes/MainMenu.h"
 #include "scenes/Policy.h"
 #include "scenes/Splash.h"
@@ -26,8 +28,9 @@ constexpr std::array kChain = {
     SceneLink{"GamePlaySceneNutsMaking",  &GamePlaySceneNutsMaking::createScene, "GamePlaySceneSaladMaking", "GamePlaySceneRollMaking",     nullptr,    0.5f},
     SceneLink{"GamePlaySceneRollMaking",  &GamePlaySceneRollMaking::createScene, "GamePlaySceneNutsMaking",  "GamePlaySceneRollMaking1",    nullptr,    0.5f},
     SceneLink{"GamePlaySceneRollMaking1", &GamePlaySceneRollMaking1::createScene, "GamePlaySceneRollMaking",  "GamePlaySceneDressing",       nullptr,    0.5f},
-    SceneLink{"GamePlaySceneDressing",    nullptr,              "GamePlaySceneRollMaking1", "GamePlaySceneSnapShot",       "MainMenu", 0.8f},
-    SceneLink{"GamePlaySceneSnapShot",    nullptr,              nullptr,                    nullptr,                       "MainMenu", 0.5f},
+    // Its next is the photo taken.
+    SceneLink{"GamePlaySceneDressing",    &GamePlaySceneDressing::createScene, "GamePlaySceneRollMaking1", "GamePlaySceneSnapShot", "MainMenu", 0.8f},
+    SceneLink{"GamePlaySceneSnapShot",    &GamePlaySceneSnapShot::createScene, nullptr,                    nullptr,                 "MainMenu", 0.5f},
 };
 } // namespace
 

@@ -230,8 +230,15 @@ void SdlWindowBackend::present(const DrawList& list) {
     // bars, which the clear has painted black.
     const SDL_Rect viewport{picture_.x, picture_.y, picture_.w, picture_.h};
     SDL_RenderSetViewport(sdlRenderer_, picture_.w > 0 ? &viewport : nullptr);
-    renderer_->render(list);
-    deliver(captures_);
+    if (!captures_.empty() && list.hasOverlay()) {
+        // The game's picture without the host's overlay, then the whole frame.
+        renderer_->render(list.withoutOverlay());
+        deliver(captures_);
+        renderer_->render(list);
+    } else {
+        renderer_->render(list);
+        deliver(captures_);
+    }
     if (!windowCaptures_.empty()) {
         SDL_RenderSetViewport(sdlRenderer_, nullptr);
         deliver(windowCaptures_);
