@@ -104,6 +104,13 @@ TEST_F(CaptureTest, HostOverlayIsLeftOutOfTheCapture) {
     ASSERT_TRUE(director().drawList().hasOverlay());
     EXPECT_FALSE(director().drawList().withoutOverlay().hasOverlay());
     EXPECT_EQ(director().drawList().withoutOverlay().batches().size() + 1, director().drawList().batches().size());
+    // A shot of what the player sees (a script's capture) has the overlay.
+    std::optional<DecodedImage> shown;
+    backend.captureShownNextFrame([&](std::optional<DecodedImage> p) { shown = std::move(p); });
+    frame();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->rgba[(2 * 96 + 10) * 4 + 0], 255);
+    EXPECT_EQ(shown->rgba[(2 * 96 + 10) * 4 + 1], 0) << "the red band is in the shot as shown";
     director().setOverlayDrawer(nullptr);
 }
 
