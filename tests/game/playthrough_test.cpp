@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/headless_runner.h"
+#include "support/loopback_http_server.h"
 #include "support/test_support.h"
 
 namespace {
@@ -48,6 +49,22 @@ const std::vector<std::string> kSceneOrder = {
 };
 
 // One run serves every check.
+std::string readAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+GameOptions playthroughOptions(const std::filesystem::path& dir) {
+    GameOptions options;
+    options.headless = true;
+    options.assetsDir = MZ_SOURCE_DIR "/assets";
+    options.dataDir = (dir / "data").string();
+    options.script = MZ_SOURCE_DIR "/tests/replays/playthrough.txt";
+    options.trace = (dir / "trace.jsonl").string();
+    options.seed = 1;
+    return options;
+}
+
 class PlaythroughTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -176,6 +193,47 @@ TEST_F(PlaythroughTest, NoLoopOutlivesItsScene) {
                 << loop.first << " (effect " << id << ") still plays in " << text(e.get(), "name");
         }
     }
+}
+
+// The same play against the sample promotion site: the texts and pictures
+// are fetched on the way, and the exit panel the back key opens in the pizza
+// kitchen shows the promoted apps.
+TEST(PlaythroughWithPromotionsTest, TheExitPanelShowsThePromotedApps) {
+    mz::test::TempDir dir;
+    mz::test::LoopbackHttpServer server;
+    const std::filesystem::path source = std::filesystem::path(MZ_SOURCE_DIR) / "tests/promo-site";
+    const std::filesystem::path site = dir.path() / "site";
+    std::filesystem::copy(source, site, std::filesystem::copy_options::recursive);
+    // The two texts name their pictures by absolute address.
+    for (const char* name : {"quillomatic_extra/universal/back_exit.xml",
+                             "quillomatic_extra/universal/start_universal_landscape.txt"}) {
+        std::string body = readAll(source / name);
+        for (size_t at; (at = body.find("{{BASE}}")) != std::string::npos;) body.replace(at, 8, server.url(""));
+        std::ofstream(site / name, std::ios::binary) << body;
+    }
+    server.serveDirectory(site);
+    GameOptions options = playthroughOptions(dir.path());
+    options.promoServer = server.url("");
+    ASSERT_EQ(runHeadless(options), 0);
+
+    const std::vector<Json> events = readTrace(options.trace);
+    std::vector<std::string> created;
+    bool promotedPanel = false;
+    int downloads = 0;
+    for (const auto& e : events) {
+        const std::string type = text(e.get(), "type");
+        if (type == "scene" && text(e.get(), "phase") == "created") created.push_back(text(e.get(), "name"));
+        if (type == "download" && json_is_true(json_object_get(e.get(), "ok"))) ++downloads;
+        if (type != "dump" || promotedPanel) continue;
+        const json_t* nodes = json_object_get(e.get(), "nodes");
+        for (size_t i = 0; i < json_array_size(nodes); ++i) {
+            const json_t* n = json_array_get(nodes, i);
+            if (text(n, "name") == "exitAd_0" && json_is_true(json_object_get(n, "visible"))) promotedPanel = true;
+        }
+    }
+    EXPECT_EQ(created, kSceneOrder);
+    EXPECT_GE(downloads, 3);  // the exit, ad and thumbnail pictures
+    EXPECT_TRUE(promotedPanel);
 }
 
 } // namespace
