@@ -446,7 +446,9 @@ TEST_F(FinaleTest, MovesAfterTheServeDoNothingMore) {
         touch(mz::TouchPhase::Ended, {360, 400});
         step();
         EXPECT_EQ(timesHeard(kEat[n]), 1);
-        if (n < 3) EXPECT_EQ(node(next)->getPosition(), nextAt) << "the next dish stays until picked up";
+        if (n < 3) {
+            EXPECT_EQ(node(next)->getPosition(), nextAt) << "the next dish stays until picked up";
+        }
     }
     run(kWinnerTime + 1);
     EXPECT_EQ(timesHeard(kExpression), 2) << "after dish 0 and once for the winner";
