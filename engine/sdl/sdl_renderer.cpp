@@ -246,8 +246,11 @@ void SdlRenderer::renderSoftwareBatch(const DrawList& list, const DrawBatch& bat
 }
 
 std::optional<DecodedImage> SdlRenderer::readPixels() {
-    int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return std::nullopt;
+    // What is read is the viewport: the picture, without a window's bars.
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(renderer_, &viewport);
+    const int w = viewport.w, h = viewport.h;
+    if (w <= 0 || h <= 0) return std::nullopt;
     DecodedImage img;
     img.width = w;
     img.height = h;

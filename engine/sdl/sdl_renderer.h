@@ -26,7 +26,7 @@ public:
 
     // Clears to black and draws every batch.
     void render(const DrawList& list);
-    // Reads back what render() drew.
+    // Reads back what render() drew inside the viewport.
     std::optional<DecodedImage> readPixels();
     SDL_Renderer* raw() const { return renderer_; }
     size_t uploadedTextureCount() const { return textures_.size(); }
