@@ -22,7 +22,7 @@ TEST(MonkeyTest, TheGameKeepsNavigatingUnderRandomPlay) {
         const MonkeyResult r = runMonkey(options);
         EXPECT_TRUE(r.ok) << r.failure;
         EXPECT_EQ(r.events, options.events);
-        EXPECT_GE(r.navigations, 10u);
+        EXPECT_GE(r.navigations, 3u);
         // Every built scene ran, the start-up scene too.
         EXPECT_GE(r.scenes.size(), built + 1);
         for (const auto& link : gameSceneChain())

@@ -208,6 +208,10 @@ private:
     // Asks for the next or the previous scene as a player would: out of the
     // exit panel, wait for the buttons, press one; the new scene must come.
     bool navigate() {
+        runUntil([&] { return !director().isInTransition(); }, 5);
+        // Scenes without back and next buttons (the splash, the main menu,
+        // the finale) move on through their own play; nothing to ask there.
+        if (!scene() || !findScriptNode(scene(), {"navMenu"})) return true;
         const uint64_t before = created_;
         const bool forward = rng_() % 2 == 0;
         bool pressed = false;

@@ -1,7 +1,8 @@
 #pragma once
 // The monkey: a seeded player that taps, drags, moves fingers, presses back
 // and taps named nodes at random over every built scene of the chain, and
-// now and then asks for the next or previous scene and checks that it comes.
+// now and then asks for the next or previous scene and checks that it comes
+// (in the scenes that have back and next buttons).
 // The exit panel's "yes" is never touched, so a run only ends when its
 // events are spent or something goes wrong.
 #include <cstdint>
