@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/headless/headless_backend.h"
+#include "engine/nodes/particle_system.h"
 #include "engine/nodes/sprite.h"
+#include "engine/sdl/sdl_renderer.h"
 #include "support/engine_fixture.h"
 
 namespace mz {
@@ -192,6 +194,94 @@ TEST_F(RenderTest, CuttingLargeTrianglesIsCappedPerFrame) {
     EXPECT_LE(backend.renderer().splitTriangles(), SdlRenderer::kMaxSplitTrianglesPerFrame);
     EXPECT_GT(backend.renderer().splitTriangles(), 0u);
     expectNear(at(img, 480, 320), {0, 200, 0, 255});  // still drawn
+}
+
+// The headless renderer draws scaled blended copies itself; what it draws
+// matches the SDL software renderer's own copies of the same list.
+TEST_F(RenderTest, DirectCopiesDrawWhatTheRendererDraws) {
+    // A coloured ground, so both blends mix with something.
+    std::vector<uint8_t> ground;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 96; ++x)
+            ground.insert(ground.end(), {static_cast<uint8_t>(x * 2), static_cast<uint8_t>(y * 3), 90, 255});
+    auto g = Sprite::createWithTexture(std::make_shared<Texture>(96, 64, std::move(ground)));
+    g->setAnchorPoint({0, 0});
+    g->setScale(10);
+    scene->addChild(std::move(g));
+    // Soft-edged pictures scaled up and down, tinted, half there, one off the edge.
+    struct Copy {
+        float x, y, scale;
+        BlendMode blend;
+        Color3B tint;
+        uint8_t opacity;
+    };
+    const Copy copies[] = {{200, 200, 3.3f, BlendMode::Normal, {255, 128, 0}, 200},
+                           {300, 250, 0.7f, BlendMode::Additive, {0, 255, 255}, 128},
+                           {5, 600, 4.1f, BlendMode::Normal, {255, 255, 255}, 255},
+                           {950, 20, 2.5f, BlendMode::Additive, {200, 0, 255}, 255}};
+    for (const auto& c : copies) {
+        auto s = Sprite::createWithTexture(ParticleSystem::defaultTexture());
+        s->setPosition(c.x, c.y);
+        s->setScale(c.scale);
+        s->setBlendMode(c.blend);
+        s->setColor(c.tint);
+        s->setOpacity(c.opacity);
+        scene->addChild(std::move(s), 1);
+    }
+    // The completion burst's kind: hundreds of additive particles of many sizes.
+    auto burst = ParticleSystem::createExplosion(500);
+    burst->setStartSize(70);
+    burst->setStartSizeVar(30);
+    burst->setEndSize(50);
+    burst->setEndSizeVar(30);
+    burst->setStartColor({105, 0, 255, 0.5f});
+    burst->setStartColorVar({100, 105, 0, 1});
+    burst->setEndColorVar({105, 0, 255, 0.5f});
+    scene->addChild(std::move(burst), 2);
+    frames(5);
+
+    DecodedImage direct = drawFrame();
+    EXPECT_GT(backend.renderer().directCopies(), 100u);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 960, 640, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(sdl, nullptr);
+    std::optional<DecodedImage> own;
+    {
+        SdlRenderer plain(sdl);  // no target: every copy is the renderer's
+        plain.render(director().drawList());
+        EXPECT_EQ(plain.directCopies(), 0u);
+        own = plain.readPixels();
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
+    ASSERT_TRUE(own.has_value());
+    ASSERT_EQ(own->rgba.size(), direct.rgba.size());
+    int worst = 0;
+    size_t worstAt = 0;
+    for (size_t i = 0; i < direct.rgba.size(); ++i) {
+        const int d = std::abs(int(direct.rgba[i]) - int(own->rgba[i]));
+        if (d > worst) worst = d, worstAt = i / 4;
+    }
+    EXPECT_LE(worst, 2) << "at pixel " << worstAt % 960 << "," << worstAt / 960;
+}
+
+// Every size a copy is drawn at keeps a stretched picture; they stay bounded.
+TEST_F(RenderTest, StretchedPicturesForDirectCopiesStayBounded) {
+    TexturePtr big = solid(512, 512, {0, 0, 255, 128});
+    for (int i = 0; i < 40; ++i) {
+        auto s = Sprite::createWithTexture(big);
+        s->setScale(1.01f + 0.025f * static_cast<float>(i));  // 2.1 to 4.2 MB each
+        s->setPosition(480, 320);
+        scene->addChild(std::move(s));
+    }
+    DecodedImage img = drawFrame();
+    EXPECT_GT(backend.renderer().directCopies(), 30u);
+    EXPECT_GT(backend.renderer().scaledCacheBytes(), 0u);
+    EXPECT_LE(backend.renderer().scaledCacheBytes(), SdlRenderer::kMaxScaledCacheBytes);
+    const Color4B centre = at(img, 480, 320);
+    EXPECT_EQ(centre.r, 0);
+    EXPECT_GT(centre.b, 250);  // forty half-blue layers
 }
 
 } // namespace
