@@ -158,18 +158,27 @@ bool SdlRenderer::copyDirect(const TexturePtr& texture, const SDL_Rect& src, con
     const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
     if (w <= 0 || h <= 0 || src.w <= 0 || src.h <= 0) return true;
     if (src.x < 0 || src.y < 0 || src.x + src.w > u.width || src.y + src.h > u.height) return false;
-    if (w == src.w && h == src.h) return false;  // an unscaled copy is fast already
     const int x0 = std::max(dx, 0), y0 = std::max(dy, 0);
     const int x1 = std::min(dx + w, target_->w), y1 = std::min(dy + h, target_->h);
     if (x0 >= x1 || y0 >= y1 || mod.a == 0) return true;
-    const Scaled* s = scaledFor(texture, u, src, w, h);
-    if (!s) return false;
+    // An unscaled copy reads the picture itself; a scaled one its stretch.
+    const uint32_t* pixels = nullptr;
+    size_t stride = 0;
+    if (w == src.w && h == src.h) {
+        pixels = u.pixels.data() + static_cast<size_t>(src.y) * static_cast<size_t>(u.width) + src.x;
+        stride = static_cast<size_t>(u.width);
+    } else {
+        const Scaled* s = scaledFor(texture, u, src, w, h);
+        if (!s) return false;
+        pixels = s->pixels.data();
+        stride = static_cast<size_t>(w);
+    }
     SDL_RenderFlush(renderer_);  // what is queued lands first
     ++directCopies_;
     const bool additive = blend == BlendMode::Additive;
     auto* base = static_cast<uint8_t*>(target_->pixels);
     for (int y = y0; y < y1; ++y) {
-        const uint32_t* from = s->pixels.data() + static_cast<size_t>(y - dy) * static_cast<size_t>(w) + (x0 - dx);
+        const uint32_t* from = pixels + static_cast<size_t>(y - dy) * stride + (x0 - dx);
         uint32_t* to = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * static_cast<size_t>(target_->pitch)) + x0;
         blendRow(from, to, x1 - x0, mod, additive);
     }
