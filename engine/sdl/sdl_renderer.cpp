@@ -13,10 +13,6 @@
 namespace mz {
 
 // The draw list's vertices go to SDL as they are.
-namespace {
-void blendRow(const uint32_t* from, uint32_t* to, int n, Color4B mod, bool additive);
-}
-
 static_assert(sizeof(Vertex) == sizeof(SDL_Vertex));
 static_assert(offsetof(Vertex, x) == offsetof(SDL_Vertex, position));
 static_assert(offsetof(Vertex, color) == offsetof(SDL_Vertex, color));
@@ -34,7 +30,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target) : renderer
             }
         }
     }
-    if (software_ && target && !SDL_MUSTLOCK(target) && target->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+    if (software_ && target && !SDL_MUSTLOCK(target) && (target->format->format == SDL_PIXELFORMAT_ARGB8888 || target->format->format == SDL_PIXELFORMAT_RGB888) &&
         format_ == SDL_PIXELFORMAT_ARGB8888)
         target_ = target;
 }
@@ -147,44 +143,6 @@ const SdlRenderer::Scaled* SdlRenderer::scaledFor(const TexturePtr& texture, con
     return &kept;
 }
 
-bool SdlRenderer::copyDirect(const TexturePtr& texture, const SDL_Rect& src, const SDL_FRect& dst, Color4B mod,
-                             BlendMode blend) {
-    if (!target_ || !texture) return false;
-    auto found = textures_.find(texture->id());
-    if (found == textures_.end() || found->second.pixels.empty()) return false;
-    const Uploaded& u = found->second;
-    // Whole pixels as the renderer takes them: cut towards zero.
-    const int dx = static_cast<int>(dst.x), dy = static_cast<int>(dst.y);
-    const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
-    if (w <= 0 || h <= 0 || src.w <= 0 || src.h <= 0) return true;
-    if (src.x < 0 || src.y < 0 || src.x + src.w > u.width || src.y + src.h > u.height) return false;
-    const int x0 = std::max(dx, 0), y0 = std::max(dy, 0);
-    const int x1 = std::min(dx + w, target_->w), y1 = std::min(dy + h, target_->h);
-    if (x0 >= x1 || y0 >= y1 || mod.a == 0) return true;
-    // An unscaled copy reads the picture itself; a scaled one its stretch.
-    const uint32_t* pixels = nullptr;
-    size_t stride = 0;
-    if (w == src.w && h == src.h) {
-        pixels = u.pixels.data() + static_cast<size_t>(src.y) * static_cast<size_t>(u.width) + src.x;
-        stride = static_cast<size_t>(u.width);
-    } else {
-        const Scaled* s = scaledFor(texture, u, src, w, h);
-        if (!s) return false;
-        pixels = s->pixels.data();
-        stride = static_cast<size_t>(w);
-    }
-    SDL_RenderFlush(renderer_);  // what is queued lands first
-    ++directCopies_;
-    const bool additive = blend == BlendMode::Additive;
-    auto* base = static_cast<uint8_t*>(target_->pixels);
-    for (int y = y0; y < y1; ++y) {
-        const uint32_t* from = pixels + static_cast<size_t>(y - dy) * stride + (x0 - dx);
-        uint32_t* to = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * static_cast<size_t>(target_->pitch)) + x0;
-        blendRow(from, to, x1 - x0, mod, additive);
-    }
-    return true;
-}
-
 void SdlRenderer::render(const DrawList& list) {
     splitTriangles_ = 0;
     directCopies_ = 0;
@@ -290,12 +248,11 @@ void emit(const Vertex& a, const Vertex& b, const Vertex& c, std::vector<Vertex>
 // One row of a direct copy, in the renderer's own blend: modulate by the
 // colour, weight by alpha, then add (saturating) or mix over what is there.
 // Pixels are 0xAARRGGBB.
-void blendRowScalar(const uint32_t* from, uint32_t* to, int n, Color4B mod, bool additive) {
+inline void blendPixel(uint32_t p, uint32_t* to, Color4B mod, bool additive) {
     const uint32_t mr = mod.r, mg = mod.g, mb = mod.b, ma = mod.a;
-    for (int x = 0; x < n; ++x, ++from, ++to) {
-        const uint32_t p = *from;
+    {
         const uint32_t sa = (p >> 24) * ma / 255;
-        if (sa == 0) continue;
+        if (sa == 0) return;
         uint32_t sr = ((p >> 16) & 0xff) * mr / 255, sg = ((p >> 8) & 0xff) * mg / 255, sb = (p & 0xff) * mb / 255;
         sr = sr * sa / 255;
         sg = sg * sa / 255;
@@ -315,6 +272,10 @@ void blendRowScalar(const uint32_t* from, uint32_t* to, int n, Color4B mod, bool
         }
         *to = (da << 24) | (dr << 16) | (dg << 8) | db;
     }
+}
+
+void blendRowScalar(const uint32_t* from, uint32_t* to, int n, Color4B mod, bool additive) {
+    for (int x = 0; x < n; ++x) blendPixel(from[x], to + x, mod, additive);
 }
 
 #if defined(__SSE2__)
@@ -359,6 +320,123 @@ void blendRow(const uint32_t* from, uint32_t* to, int n, Color4B mod, bool addit
 #endif
 } // namespace
 
+bool SdlRenderer::copyDirect(const TexturePtr& texture, const SDL_Rect& src, const SDL_FRect& dst, Color4B mod,
+                             BlendMode blend, bool opaque) {
+    if (!target_ || !texture) return false;
+    auto found = textures_.find(texture->id());
+    if (found == textures_.end() || found->second.pixels.empty()) return false;
+    const Uploaded& u = found->second;
+    // Whole pixels as the renderer takes them: cut towards zero.
+    const int dx = static_cast<int>(dst.x), dy = static_cast<int>(dst.y);
+    const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+    if (w <= 0 || h <= 0 || src.w <= 0 || src.h <= 0) return true;
+    if (src.x < 0 || src.y < 0 || src.x + src.w > u.width || src.y + src.h > u.height) return false;
+    const int x0 = std::max(dx, 0), y0 = std::max(dy, 0);
+    const int x1 = std::min(dx + w, target_->w), y1 = std::min(dy + h, target_->h);
+    if (x0 >= x1 || y0 >= y1 || mod.a == 0) return true;
+    // An unscaled copy reads the picture itself; a scaled one its stretch.
+    const uint32_t* pixels = nullptr;
+    size_t stride = 0;
+    if (w == src.w && h == src.h) {
+        pixels = u.pixels.data() + static_cast<size_t>(src.y) * static_cast<size_t>(u.width) + src.x;
+        stride = static_cast<size_t>(u.width);
+    } else {
+        const Scaled* s = scaledFor(texture, u, src, w, h);
+        if (!s) return false;
+        pixels = s->pixels.data();
+        stride = static_cast<size_t>(w);
+    }
+    SDL_RenderFlush(renderer_);  // what is queued lands first
+    ++directCopies_;
+    const bool additive = blend == BlendMode::Additive;
+    // An opaque picture drawn untinted at full opacity covers what is there.
+    const bool plain = !additive && opaque && mod == Color4B{255, 255, 255, 255};
+    auto* base = static_cast<uint8_t*>(target_->pixels);
+    for (int y = y0; y < y1; ++y) {
+        const uint32_t* from = pixels + static_cast<size_t>(y - dy) * stride + (x0 - dx);
+        uint32_t* to = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * static_cast<size_t>(target_->pitch)) + x0;
+        if (plain) std::memcpy(to, from, static_cast<size_t>(x1 - x0) * 4);
+        else blendRow(from, to, x1 - x0, mod, additive);
+    }
+    return true;
+}
+
+bool SdlRenderer::drawTurnedQuad(const TexturePtr& texture, const Vertex& a, const Vertex& b, const Vertex& c,
+                                 const Vertex& d, BlendMode blend, bool opaque) {
+    if (!target_ || !texture) return false;
+    if (!(a.color == b.color && b.color == c.color && c.color == d.color)) return false;
+    // Small ones only: larger ones are cut as before.
+    const float limit = kMaxSoftwareEdge * kMaxSoftwareEdge;
+    if (edge2(a, b) > limit || edge2(b, c) > limit || edge2(c, d) > limit || edge2(d, a) > limit) return false;
+    // A parallelogram in both places (a turned, scaled picture): then one
+    // affine map takes the target's pixels to the picture's.
+    constexpr float eps = 0.01f;
+    if (std::abs(a.x + c.x - b.x - d.x) > eps || std::abs(a.y + c.y - b.y - d.y) > eps ||
+        std::abs(a.u + c.u - b.u - d.u) > 1e-5f || std::abs(a.v + c.v - b.v - d.v) > 1e-5f)
+        return false;
+    auto found = textures_.find(texture->id());
+    if (found == textures_.end() || found->second.pixels.empty()) return false;
+    const Uploaded& up = found->second;
+    const float e1x = b.x - a.x, e1y = b.y - a.y, e2x = d.x - a.x, e2y = d.y - a.y;
+    const float det = e1x * e2y - e1y * e2x;
+    if (std::abs(det) < 1e-6f) return true;  // no area: nothing to draw
+    const Color4B mod = a.color;
+    if (mod.a == 0) return true;
+    const float x0f = std::min({a.x, b.x, c.x, d.x}), x1f = std::max({a.x, b.x, c.x, d.x});
+    const float y0f = std::min({a.y, b.y, c.y, d.y}), y1f = std::max({a.y, b.y, c.y, d.y});
+    const int x0 = std::max(0, static_cast<int>(std::floor(x0f))), x1 = std::min(target_->w, static_cast<int>(std::ceil(x1f)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(y0f))), y1 = std::min(target_->h, static_cast<int>(std::ceil(y1f)));
+    if (x0 >= x1 || y0 >= y1) return true;
+    SDL_RenderFlush(renderer_);
+    ++directCopies_;
+    // (s, t) along the two edges from a, each 0..1 inside; picture pixel
+    // coordinates follow from them.
+    const float dsdx = e2y / det, dtdx = -e1y / det, dsdy = -e2x / det, dtdy = e1x / det;
+    const float W = static_cast<float>(up.width), H = static_cast<float>(up.height);
+    const float tu0 = a.u * W, tv0 = a.v * H, tus = (b.u - a.u) * W, tvs = (b.v - a.v) * H, tut = (d.u - a.u) * W,
+                tvt = (d.v - a.v) * H;
+    const bool additive = blend == BlendMode::Additive;
+    const bool plain = !additive && opaque && mod == Color4B{255, 255, 255, 255};
+    auto* base = static_cast<uint8_t*>(target_->pixels);
+    for (int y = y0; y < y1; ++y) {
+        const float py = static_cast<float>(y) + 0.5f - a.y, px = static_cast<float>(x0) + 0.5f - a.x;
+        float sv = px * dsdx + py * dsdy, tv = px * dtdx + py * dtdy;
+        uint32_t* row = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * static_cast<size_t>(target_->pitch));
+        for (int x = x0; x < x1; ++x, sv += dsdx, tv += dtdx) {
+            if (sv < 0 || sv >= 1 || tv < 0 || tv >= 1) continue;
+            const int ix = std::clamp(static_cast<int>(tu0 + sv * tus + tv * tut), 0, up.width - 1);
+            const int iy = std::clamp(static_cast<int>(tv0 + sv * tvs + tv * tvt), 0, up.height - 1);
+            const uint32_t p = up.pixels[static_cast<size_t>(iy) * static_cast<size_t>(up.width) + static_cast<size_t>(ix)];
+            if (plain) row[x] = p;
+            else blendPixel(p, row + x, mod, additive);
+        }
+    }
+    return true;
+}
+
+bool SdlRenderer::fillDirect(const SDL_FRect& dst, Color4B color, BlendMode blend) {
+    if (!target_) return false;
+    const int dx = static_cast<int>(dst.x), dy = static_cast<int>(dst.y);  // as the renderer cuts them
+    const int x0 = std::max(dx, 0), y0 = std::max(dy, 0);
+    const int x1 = std::min(dx + static_cast<int>(dst.w), target_->w), y1 = std::min(dy + static_cast<int>(dst.h), target_->h);
+    if (x0 >= x1 || y0 >= y1 || color.a == 0) return true;
+    SDL_RenderFlush(renderer_);
+    ++directCopies_;
+    const bool additive = blend == BlendMode::Additive;
+    const size_t n = static_cast<size_t>(x1 - x0);
+    // White pixels modulated by the colour: the renderer's blended fill.
+    const uint32_t solid = (uint32_t{color.a} << 24) | (uint32_t{color.r} << 16) | (uint32_t{color.g} << 8) | color.b;
+    const bool plain = !additive && color.a == 255;
+    if (fillRow_.size() < n) fillRow_.assign(n, 0xffffffffu);
+    auto* base = static_cast<uint8_t*>(target_->pixels);
+    for (int y = y0; y < y1; ++y) {
+        uint32_t* to = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * static_cast<size_t>(target_->pitch)) + x0;
+        if (plain) std::fill(to, to + n, solid);
+        else blendRow(fillRow_.data(), to, static_cast<int>(n), color, additive);
+    }
+    return true;
+}
+
 bool SdlRenderer::isOpaque(const TexturePtr& texture) const {
     if (!texture) return false;
     auto it = textures_.find(texture->id());
@@ -401,8 +479,7 @@ void SdlRenderer::renderSoftwareBatch(const DrawList& list, const DrawBatch& bat
                                        static_cast<int>(std::lround(std::abs(up.u1 - up.u0) * static_cast<float>(texW))),
                                        static_cast<int>(std::lround(std::abs(up.v1 - up.v0) * static_cast<float>(texH)))};
                     const int flip = (up.u1 < up.u0 ? SDL_FLIP_HORIZONTAL : 0) | (up.v1 < up.v0 ? SDL_FLIP_VERTICAL : 0);
-                    const bool plain = batch.blend == BlendMode::Normal && up.color.a == 255 && opaque;
-                    if (flip == 0 && !plain && copyDirect(batch.texture, src, up.dst, up.color, batch.blend)) {
+                    if (flip == 0 && copyDirect(batch.texture, src, up.dst, up.color, batch.blend, opaque)) {
                         i += 6;
                         continue;
                     }
@@ -418,6 +495,10 @@ void SdlRenderer::renderSoftwareBatch(const DrawList& list, const DrawBatch& bat
                     if (plainCopy) SDL_SetTextureBlendMode(tex, batchMode);
                 } else {
                     SDL_SetRenderDrawColor(renderer_, up.color.r, up.color.g, up.color.b, up.color.a);
+                    if (fillDirect(up.dst, up.color, batch.blend)) {
+                        i += 6;
+                        continue;
+                    }
                     SDL_RenderFillRectF(renderer_, &up.dst);
                 }
                 i += 6;
@@ -427,6 +508,13 @@ void SdlRenderer::renderSoftwareBatch(const DrawList& list, const DrawBatch& bat
         const Vertex& a = verts[static_cast<size_t>(indices[i])];
         const Vertex& b = verts[static_cast<size_t>(indices[i + 1])];
         const Vertex& c = verts[static_cast<size_t>(indices[i + 2])];
+        if (i + 5 < end && indices[i + 3] == indices[i] && indices[i + 4] == indices[i + 2]) {
+            const Vertex& d = verts[static_cast<size_t>(indices[i + 5])];
+            if (drawTurnedQuad(batch.texture, a, b, c, d, batch.blend, opaque)) {
+                i += 6;
+                continue;
+            }
+        }
         size_t budget = kMaxSplitTrianglesPerFrame > splitTriangles_ ? kMaxSplitTrianglesPerFrame - splitTriangles_ : 0;
         const size_t before = budget;
         emit(a, b, c, pendingVertices_, pendingIndices_, 0, budget, targetWidth_, targetHeight_);

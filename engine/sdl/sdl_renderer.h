@@ -19,7 +19,7 @@ class SdlRenderer {
 public:
     // Takes a renderer it does not own; `target` is the surface drawn into
     // for a software renderer (null for a window).
-    // A software renderer given its target surface (32-bit, unlocked) draws
+    // A software renderer given its target surface (ARGB or XRGB, unlocked) draws
     // scaled blended copies itself, straight into the surface.
     explicit SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target = nullptr);
     ~SdlRenderer();
@@ -79,11 +79,17 @@ private:
     void renderSoftwareBatch(const DrawList& list, const DrawBatch& batch, SDL_Texture* tex);
     bool isOpaque(const TexturePtr& texture) const;
     void flushGeometry(SDL_Texture* tex);
-    // Draws one scaled, blended upright copy into the target surface, as the
+    // Draws one upright copy into the target surface, as the
     // renderer's own copy would (within a step of rounding); false when
     // the copy is not one it does.
     bool copyDirect(const TexturePtr& texture, const SDL_Rect& src, const SDL_FRect& dst, Color4B mod,
-                    BlendMode blend);
+                    BlendMode blend, bool opaque);
+    // The same for a small turned quad of one colour (a shaking sprite),
+    // sampled at the nearest picture pixel as the renderer's triangles are.
+    bool drawTurnedQuad(const TexturePtr& texture, const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d,
+                        BlendMode blend, bool opaque);
+    // The same for an upright rectangle of one colour.
+    bool fillDirect(const SDL_FRect& dst, Color4B color, BlendMode blend);
     const Scaled* scaledFor(const TexturePtr& texture, const Uploaded& u, const SDL_Rect& src, int w, int h);
     void trimScaled();
 
@@ -101,6 +107,7 @@ private:
     size_t directCopies_ = 0;
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled_;
     size_t scaledBytes_ = 0;
+    std::vector<uint32_t> fillRow_;  // white, the source of fills
     uint64_t frame_ = 0;
 };
 

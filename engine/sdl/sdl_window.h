@@ -44,7 +44,16 @@ public:
     static constexpr double kMaxFrameStep = 0.1;
 
 private:
+    static bool rastersInSoftware(SDL_Renderer* renderer);
+    // Software drawing into the window's surface; false leaves the GPU one.
+    bool openSurfaceRenderer();
+    // Copies the parts of the canvas that differ from what the window shows
+    // (or all of it) to the window surface; the parts copied.
+    std::vector<SDL_Rect> sendChanges(bool all);
+
     SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // the window's, when not on the GPU
+    SDL_Surface* canvas_ = nullptr;   // drawn into, then sent to surface_
     SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
     std::vector<CaptureCallback> captures_;
