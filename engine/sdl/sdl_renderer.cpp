@@ -313,9 +313,42 @@ void blendRow(const uint32_t* from, uint32_t* to, int n, Color4B mod, bool addit
     }
     blendRowScalar(from + x, to + x, n - x, mod, additive);
 }
+
+// A row of one colour over what is there: the same sums with the source
+// worked out once.
+void fillRow(uint32_t* to, int n, Color4B color, bool additive) {
+    const uint32_t sa = color.a;
+    const uint32_t sr = color.r * sa / 255, sg = color.g * sa / 255, sb = color.b * sa / 255;
+    int x = 0;
+    if (additive) {
+        const __m128i add = _mm_set1_epi32(static_cast<int>((sr << 16) | (sg << 8) | sb));
+        for (; x + 4 <= n; x += 4) {
+            __m128i* p = reinterpret_cast<__m128i*>(to + x);
+            _mm_storeu_si128(p, _mm_adds_epu8(_mm_loadu_si128(p), add));
+        }
+    } else {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i src = _mm_set_epi16(static_cast<short>(sa), static_cast<short>(sr), static_cast<short>(sg),
+                                          static_cast<short>(sb), static_cast<short>(sa), static_cast<short>(sr),
+                                          static_cast<short>(sg), static_cast<short>(sb));
+        const __m128i k = _mm_set1_epi16(static_cast<short>(255 - sa));
+        for (; x + 4 <= n; x += 4) {
+            __m128i* p = reinterpret_cast<__m128i*>(to + x);
+            const __m128i d = _mm_loadu_si128(p);
+            const __m128i lo = _mm_add_epi16(src, div255(_mm_mullo_epi16(k, _mm_unpacklo_epi8(d, zero))));
+            const __m128i hi = _mm_add_epi16(src, div255(_mm_mullo_epi16(k, _mm_unpackhi_epi8(d, zero))));
+            _mm_storeu_si128(p, _mm_packus_epi16(lo, hi));
+        }
+    }
+    for (; x < n; ++x) blendPixel(0xffffffffu, to + x, color, additive);
+}
 #else
 void blendRow(const uint32_t* from, uint32_t* to, int n, Color4B mod, bool additive) {
     blendRowScalar(from, to, n, mod, additive);
+}
+
+void fillRow(uint32_t* to, int n, Color4B color, bool additive) {
+    for (int x = 0; x < n; ++x) blendPixel(0xffffffffu, to + x, color, additive);
 }
 #endif
 } // namespace
@@ -361,59 +394,6 @@ bool SdlRenderer::copyDirect(const TexturePtr& texture, const SDL_Rect& src, con
     return true;
 }
 
-bool SdlRenderer::drawTurnedQuad(const TexturePtr& texture, const Vertex& a, const Vertex& b, const Vertex& c,
-                                 const Vertex& d, BlendMode blend, bool opaque) {
-    if (!target_ || !texture) return false;
-    if (!(a.color == b.color && b.color == c.color && c.color == d.color)) return false;
-    // Small ones only: larger ones are cut as before.
-    const float limit = kMaxSoftwareEdge * kMaxSoftwareEdge;
-    if (edge2(a, b) > limit || edge2(b, c) > limit || edge2(c, d) > limit || edge2(d, a) > limit) return false;
-    // A parallelogram in both places (a turned, scaled picture): then one
-    // affine map takes the target's pixels to the picture's.
-    constexpr float eps = 0.01f;
-    if (std::abs(a.x + c.x - b.x - d.x) > eps || std::abs(a.y + c.y - b.y - d.y) > eps ||
-        std::abs(a.u + c.u - b.u - d.u) > 1e-5f || std::abs(a.v + c.v - b.v - d.v) > 1e-5f)
-        return false;
-    auto found = textures_.find(texture->id());
-    if (found == textures_.end() || found->second.pixels.empty()) return false;
-    const Uploaded& up = found->second;
-    const float e1x = b.x - a.x, e1y = b.y - a.y, e2x = d.x - a.x, e2y = d.y - a.y;
-    const float det = e1x * e2y - e1y * e2x;
-    if (std::abs(det) < 1e-6f) return true;  // no area: nothing to draw
-    const Color4B mod = a.color;
-    if (mod.a == 0) return true;
-    const float x0f = std::min({a.x, b.x, c.x, d.x}), x1f = std::max({a.x, b.x, c.x, d.x});
-    const float y0f = std::min({a.y, b.y, c.y, d.y}), y1f = std::max({a.y, b.y, c.y, d.y});
-    const int x0 = std::max(0, static_cast<int>(std::floor(x0f))), x1 = std::min(target_->w, static_cast<int>(std::ceil(x1f)));
-    const int y0 = std::max(0, static_cast<int>(std::floor(y0f))), y1 = std::min(target_->h, static_cast<int>(std::ceil(y1f)));
-    if (x0 >= x1 || y0 >= y1) return true;
-    SDL_RenderFlush(renderer_);
-    ++directCopies_;
-    // (s, t) along the two edges from a, each 0..1 inside; picture pixel
-    // coordinates follow from them.
-    const float dsdx = e2y / det, dtdx = -e1y / det, dsdy = -e2x / det, dtdy = e1x / det;
-    const float W = static_cast<float>(up.width), H = static_cast<float>(up.height);
-    const float tu0 = a.u * W, tv0 = a.v * H, tus = (b.u - a.u) * W, tvs = (b.v - a.v) * H, tut = (d.u - a.u) * W,
-                tvt = (d.v - a.v) * H;
-    const bool additive = blend == BlendMode::Additive;
-    const bool plain = !additive && opaque && mod == Color4B{255, 255, 255, 255};
-    auto* base = static_cast<uint8_t*>(target_->pixels);
-    for (int y = y0; y < y1; ++y) {
-        const float py = static_cast<float>(y) + 0.5f - a.y, px = static_cast<float>(x0) + 0.5f - a.x;
-        float sv = px * dsdx + py * dsdy, tv = px * dtdx + py * dtdy;
-        uint32_t* row = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * static_cast<size_t>(target_->pitch));
-        for (int x = x0; x < x1; ++x, sv += dsdx, tv += dtdx) {
-            if (sv < 0 || sv >= 1 || tv < 0 || tv >= 1) continue;
-            const int ix = std::clamp(static_cast<int>(tu0 + sv * tus + tv * tut), 0, up.width - 1);
-            const int iy = std::clamp(static_cast<int>(tv0 + sv * tvs + tv * tvt), 0, up.height - 1);
-            const uint32_t p = up.pixels[static_cast<size_t>(iy) * static_cast<size_t>(up.width) + static_cast<size_t>(ix)];
-            if (plain) row[x] = p;
-            else blendPixel(p, row + x, mod, additive);
-        }
-    }
-    return true;
-}
-
 bool SdlRenderer::fillDirect(const SDL_FRect& dst, Color4B color, BlendMode blend) {
     if (!target_) return false;
     const int dx = static_cast<int>(dst.x), dy = static_cast<int>(dst.y);  // as the renderer cuts them
@@ -424,15 +404,14 @@ bool SdlRenderer::fillDirect(const SDL_FRect& dst, Color4B color, BlendMode blen
     ++directCopies_;
     const bool additive = blend == BlendMode::Additive;
     const size_t n = static_cast<size_t>(x1 - x0);
-    // White pixels modulated by the colour: the renderer's blended fill.
+    // The renderer's blended fill: white pixels modulated by the colour.
     const uint32_t solid = (uint32_t{color.a} << 24) | (uint32_t{color.r} << 16) | (uint32_t{color.g} << 8) | color.b;
     const bool plain = !additive && color.a == 255;
-    if (fillRow_.size() < n) fillRow_.assign(n, 0xffffffffu);
     auto* base = static_cast<uint8_t*>(target_->pixels);
     for (int y = y0; y < y1; ++y) {
         uint32_t* to = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * static_cast<size_t>(target_->pitch)) + x0;
         if (plain) std::fill(to, to + n, solid);
-        else blendRow(fillRow_.data(), to, static_cast<int>(n), color, additive);
+        else fillRow(to, static_cast<int>(n), color, additive);
     }
     return true;
 }
@@ -508,13 +487,6 @@ void SdlRenderer::renderSoftwareBatch(const DrawList& list, const DrawBatch& bat
         const Vertex& a = verts[static_cast<size_t>(indices[i])];
         const Vertex& b = verts[static_cast<size_t>(indices[i + 1])];
         const Vertex& c = verts[static_cast<size_t>(indices[i + 2])];
-        if (i + 5 < end && indices[i + 3] == indices[i] && indices[i + 4] == indices[i + 2]) {
-            const Vertex& d = verts[static_cast<size_t>(indices[i + 5])];
-            if (drawTurnedQuad(batch.texture, a, b, c, d, batch.blend, opaque)) {
-                i += 6;
-                continue;
-            }
-        }
         size_t budget = kMaxSplitTrianglesPerFrame > splitTriangles_ ? kMaxSplitTrianglesPerFrame - splitTriangles_ : 0;
         const size_t before = budget;
         emit(a, b, c, pendingVertices_, pendingIndices_, 0, budget, targetWidth_, targetHeight_);

@@ -84,10 +84,6 @@ private:
     // the copy is not one it does.
     bool copyDirect(const TexturePtr& texture, const SDL_Rect& src, const SDL_FRect& dst, Color4B mod,
                     BlendMode blend, bool opaque);
-    // The same for a small turned quad of one colour (a shaking sprite),
-    // sampled at the nearest picture pixel as the renderer's triangles are.
-    bool drawTurnedQuad(const TexturePtr& texture, const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d,
-                        BlendMode blend, bool opaque);
     // The same for an upright rectangle of one colour.
     bool fillDirect(const SDL_FRect& dst, Color4B color, BlendMode blend);
     const Scaled* scaledFor(const TexturePtr& texture, const Uploaded& u, const SDL_Rect& src, int w, int h);
@@ -107,7 +103,6 @@ private:
     size_t directCopies_ = 0;
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled_;
     size_t scaledBytes_ = 0;
-    std::vector<uint32_t> fillRow_;  // white, the source of fills
     uint64_t frame_ = 0;
 };
 

@@ -2,6 +2,8 @@
 // what lands in the picture.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/headless/headless_backend.h"
 #include "engine/nodes/particle_system.h"
 #include "engine/nodes/sprite.h"
@@ -35,6 +37,34 @@ protected:
     }
     HeadlessBackend backend{960, 640};
 };
+
+// Draws the list with the SDL software renderer alone (no target surface,
+// so it makes every copy itself) and gives the largest channel difference
+// from `drawn`.
+int worstAgainstRendererOwn(const DrawList& list, const DecodedImage& drawn) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, drawn.width, drawn.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    std::optional<DecodedImage> own;
+    if (sdl) {
+        SdlRenderer plain(sdl);
+        plain.render(list);
+        EXPECT_EQ(plain.directCopies(), 0u);
+        own = plain.readPixels();
+        SDL_DestroyRenderer(sdl);
+    }
+    if (surface) SDL_FreeSurface(surface);
+    EXPECT_TRUE(own.has_value());
+    if (!own || own->rgba.size() != drawn.rgba.size()) return 256;
+    int worst = 0;
+    size_t worstAt = 0;
+    for (size_t i = 0; i < drawn.rgba.size(); ++i) {
+        const int d = std::abs(int(drawn.rgba[i]) - int(own->rgba[i]));
+        if (d > worst) worst = d, worstAt = i / 4;
+    }
+    if (worst > 2) ADD_FAILURE() << "worst " << worst << " at pixel " << worstAt % static_cast<size_t>(drawn.width) << ","
+                                 << worstAt / static_cast<size_t>(drawn.width);
+    return worst;
+}
 
 void expectNear(Color4B got, Color4B want, int slack = 2) {
     EXPECT_NEAR(got.r, want.r, slack);
@@ -242,28 +272,41 @@ TEST_F(RenderTest, DirectCopiesDrawWhatTheRendererDraws) {
 
     DecodedImage direct = drawFrame();
     EXPECT_GT(backend.renderer().directCopies(), 100u);
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 960, 640, 32, SDL_PIXELFORMAT_ARGB8888);
-    ASSERT_NE(surface, nullptr);
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
-    ASSERT_NE(sdl, nullptr);
-    std::optional<DecodedImage> own;
-    {
-        SdlRenderer plain(sdl);  // no target: every copy is the renderer's
-        plain.render(director().drawList());
-        EXPECT_EQ(plain.directCopies(), 0u);
-        own = plain.readPixels();
-    }
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(surface);
-    ASSERT_TRUE(own.has_value());
-    ASSERT_EQ(own->rgba.size(), direct.rgba.size());
-    int worst = 0;
-    size_t worstAt = 0;
-    for (size_t i = 0; i < direct.rgba.size(); ++i) {
-        const int d = std::abs(int(direct.rgba[i]) - int(own->rgba[i]));
-        if (d > worst) worst = d, worstAt = i / 4;
-    }
-    EXPECT_LE(worst, 2) << "at pixel " << worstAt % 960 << "," << worstAt / 960;
+    EXPECT_LE(worstAgainstRendererOwn(director().drawList(), direct), 2);
+}
+
+// Fills in both blends, drawn straight into the surface, match the
+// renderer's own fills; turned pictures among them stay its triangles.
+TEST_F(RenderTest, DirectFillsAndTurnedQuadsDrawWhatTheRendererDraws) {
+    DrawList list;
+    auto quad = [&](const TexturePtr& t, BlendMode blend, float cx, float cy, float w, float h, float degrees,
+                    Color4B c) {
+        const float r = degrees * 3.14159265f / 180, cs = std::cos(r), sn = std::sin(r);
+        auto at = [&](float x, float y, float u, float v) {
+            return Vertex{cx + x * cs - y * sn, cy + x * sn + y * cs, c, u, v};
+        };
+        const Vertex q[4] = {at(-w / 2, h / 2, 0, 1), at(w / 2, h / 2, 1, 1), at(w / 2, -h / 2, 1, 0),
+                             at(-w / 2, -h / 2, 0, 0)};
+        list.addQuad(t, blend, q);
+    };
+    std::vector<uint8_t> px;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            px.insert(px.end(), {static_cast<uint8_t>(x * 8), static_cast<uint8_t>(y * 8), 200, 255});
+    TexturePtr ramp = std::make_shared<Texture>(32, 32, std::move(px));
+    quad(ramp, BlendMode::Normal, 480, 320, 960, 640, 0, {255, 255, 255, 255});  // an opaque ground
+    quad(nullptr, BlendMode::Normal, 480, 320, 960, 640, 0, {0, 0, 0, 170});      // the dimming of a popup
+    quad(nullptr, BlendMode::Additive, 100.4f, 100.7f, 121.3f, 80.6f, 0, {200, 40, 10, 128});
+    quad(nullptr, BlendMode::Normal, 950, 630, 60, 60, 0, {20, 250, 30, 255});    // off the corner
+    quad(ramp, BlendMode::Normal, 300, 300, 90, 100, 12, {255, 255, 255, 255});   // a shaking sprite
+    quad(ramp, BlendMode::Normal, 500, 200, 64, 64, -30, {255, 128, 0, 200});
+    quad(ParticleSystem::defaultTexture(), BlendMode::Additive, 700, 400, 120, 120, 45, {0, 255, 255, 255});
+    quad(ramp, BlendMode::Normal, 5, 320, 80, 80, 20, {255, 255, 255, 255});      // over the left edge
+    HeadlessBackend own{960, 640};
+    auto img = own.draw(list);
+    ASSERT_TRUE(img.has_value());
+    EXPECT_EQ(own.renderer().directCopies(), 4u);  // the ground and three fills
+    EXPECT_LE(worstAgainstRendererOwn(list, *img), 2);
 }
 
 // Every size a copy is drawn at keeps a stretched picture; they stay bounded.
