@@ -2,7 +2,9 @@
 // Draws the engine's draw list with an SDL renderer (GPU in the window,
 // software on an offscreen surface headless). Textures are uploaded on first
 // use in the renderer's own pixel format and dropped when the engine's
-// texture goes away.
+// texture goes away. In software with a known target surface, upright
+// copies and fills skip the renderer's slow scaled and blended paths and are
+// drawn straight into the surface with the same sums.
 #include <SDL.h>
 
 #include <memory>

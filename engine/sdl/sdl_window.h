@@ -1,7 +1,9 @@
 #pragma once
 // The window back end: an SDL window with a GPU renderer (software when no
 // GPU renderer opens), the mouse as one touch, Escape and Backspace as the
-// back key, real time capped so a stall does not jump the game.
+// back key, real time capped so a stall does not jump the game. When the GPU
+// renderer turns out to rasterise in software, frames are drawn in software
+// instead and only the parts that changed are sent to the window.
 #include <SDL.h>
 
 #include <functional>
