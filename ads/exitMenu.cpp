@@ -62,10 +62,7 @@ bool exitMenu::setUp(Menu* menu, Node* layer) {
     isOnLoadingCopy = readBool(keys::isOnLoading);
     isExitImageReady = readBool(keys::downloadExitImageComplete);
 
-    auto touch = EventListenerTouchOneByOne::create();
-    touch->setSwallowTouches(true);
-    touch->onTouchBegan = [this](Touch* t) { return onTouchBegan(t); };
-    Director::instance().eventDispatcher().addEventListenerWithSceneGraphPriority(std::move(touch), this);
+    registerTouchListener();
 
     Promotion::instance().callForLinks();
 
@@ -108,6 +105,21 @@ void exitMenu::loadPanel(const char* file) {
     noButton = UiDocument::findChild(panelBox, "no");
     rateButton = nullptr;
     promoButtons = {};
+}
+
+void exitMenu::registerTouchListener() {
+    auto touch = EventListenerTouchOneByOne::create();
+    touch->setSwallowTouches(true);
+    touch->onTouchBegan = [this](Touch* t) { return onTouchBegan(t); };
+    Director::instance().eventDispatcher().addEventListenerWithSceneGraphPriority(std::move(touch), this);
+}
+
+void exitMenu::listenAgain() {
+    registerTouchListener();
+    // Without a panel yet, the key listener comes with the panel.
+    if (!keyListenerRegistered) return;
+    keyListenerRegistered = false;
+    registerKeyListener();
 }
 
 void exitMenu::registerKeyListener() {

@@ -32,6 +32,9 @@ public:
     bool onTouchBegan(mz::Touch* touch);
     void onKeyReleased(mz::KeyCode key);
     void exitEventHandler(mz::MenuItem*) {}
+    // Registers the layer's touch and back-key listeners again, for a scene
+    // that removed every listener and then takes that back.
+    void listenAgain();
 
     // For tests and the runner: what the panel shows.
     bool isShown() const { return isPanelShown != 0; }
@@ -43,6 +46,7 @@ public:
 private:
     void loadPanel(const char* file);
     void registerKeyListener();
+    void registerTouchListener();
     void showPanel();
     void closeStepsOneTwo();
     void closeStepsThreeToFive();

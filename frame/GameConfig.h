@@ -8,8 +8,9 @@ struct GameConfig {
     // Base address of the promotion server ("http://host:port"); empty: no
     // server, so every promotion request fails at once.
     std::string promoServer;
-    // Address the privacy button opens.
-    std::string privacyPolicyUrl = "https://marzipanville.example/privacy";
+    // Address the policy window's link opens; the program gives it (an
+    // option with a default). Empty: the link opens nothing.
+    std::string privacyPolicyUrl;
     // Seed of every random choice of the game (which promoted apps show).
     uint32_t seed = 1;
 };

@@ -25,7 +25,11 @@ void Music::setbackGroundMusicVolume(float volume) { mz::audio().setBackgroundMu
 bool Music::isBackGroundMusicPlaying() const { return mz::audio().isBackgroundMusicPlaying(); }
 
 unsigned Music::playEffect(const std::string& path, bool loop) {
-    if (!effectsOn) return 0;
+    if (!effectsOn) {
+        // Nothing plays; captions may still show what would have been said.
+        mz::audio().announceUnheard(path);
+        return 0;
+    }
     return mz::audio().playEffect(path, loop, 1.0f, 0.0f, 1.0f);
 }
 

@@ -11,14 +11,7 @@ using namespace mz;
 
 void SceneFrame::buildFrame(const FrameLayout& layout) {
     Director::instance().textureCache().removeAllTextures();
-
-    auto listener = EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [this](Touch* t) { return onTouchBegan(t); };
-    listener->onTouchMoved = [this](Touch* t) { onTouchMoved(t); };
-    listener->onTouchEnded = [this](Touch* t) { onTouchEnded(t); };
-    listener->onTouchCancelled = [this](Touch* t) { onTouchEnded(t); };
-    Director::instance().eventDispatcher().addEventListenerWithSceneGraphPriority(std::move(listener), this);
+    listenToTouches();
 
     auto back = MenuItemImage::create("back_btn.png", "back_btn.png", [this](MenuItem* s) { eventHandler(s); });
     back->setPosition(layout.backPosition);
@@ -33,15 +26,38 @@ void SceneFrame::buildFrame(const FrameLayout& layout) {
     navMenu = addChild(std::move(menu), layout.menuZ, "navMenu");
 
     loadInterAd(this, navMenu);
+    addStripAndExitLayer(navMenu);
+    completionBurst = addChild(makeCompletionBurst(), 10, "completionBurst");
 
+    auto sparkle = ParticleSystem::create("particle_texture.plist");
+    sparkle->setStartSize(20);
+    sparkle->setStartSizeVar(5);
+    sparkle->setEndSize(10);
+    sparkle->stopSystem();
+    touchSparkle = addChild(std::move(sparkle), 10, "touchSparkle");
+}
+
+void SceneFrame::listenToTouches() {
+    auto listener = EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(true);
+    listener->onTouchBegan = [this](Touch* t) { return onTouchBegan(t); };
+    listener->onTouchMoved = [this](Touch* t) { onTouchMoved(t); };
+    listener->onTouchEnded = [this](Touch* t) { onTouchEnded(t); };
+    listener->onTouchCancelled = [this](Touch* t) { onTouchEnded(t); };
+    Director::instance().eventDispatcher().addEventListenerWithSceneGraphPriority(std::move(listener), this);
+}
+
+void SceneFrame::addStripAndExitLayer(Menu* menu) {
     auto strip = Sprite::create("black.png");
     strip->setAnchorPoint({0, 0});
     strip->setScale(9.8f, 10.0f);
     strip->setPosition(0, 960);
     blackStrip = addChild(std::move(strip), 20, "blackStrip");
 
-    exitLayer = addChild(exitMenu::createExitMenu(navMenu, this), 100, "exitMenu");
+    exitLayer = addChild(exitMenu::createExitMenu(menu, this), 100, "exitMenu");
+}
 
+std::unique_ptr<ParticleSystem> SceneFrame::makeCompletionBurst() {
     auto burst = ParticleSystem::createExplosion(500);
     burst->setRadialAccel(-460);
     burst->setRadialAccelVar(740);
@@ -61,14 +77,7 @@ void SceneFrame::buildFrame(const FrameLayout& layout) {
     burst->setEndColorVar({105, 0, 255, 0.5f});
     burst->setBlendFunc(770, 1);
     burst->stopSystem();
-    completionBurst = addChild(std::move(burst), 10, "completionBurst");
-
-    auto sparkle = ParticleSystem::create("particle_texture.plist");
-    sparkle->setStartSize(20);
-    sparkle->setStartSizeVar(5);
-    sparkle->setEndSize(10);
-    sparkle->stopSystem();
-    touchSparkle = addChild(std::move(sparkle), 10, "touchSparkle");
+    return burst;
 }
 
 void SceneFrame::finishFrame() { setSceneScale(this); }

@@ -4,6 +4,7 @@
 // layer, the completion burst and the touch sparkle, and the banner scaling
 // as the last step. A scene derives from this and adds its own objects
 // between buildFrame() and finishFrame().
+#include <memory>
 #include <optional>
 
 #include "ads/loadAd.h"
@@ -43,6 +44,13 @@ protected:
     void buildFrame(const FrameLayout& layout);
     // The last creation step: the banner scaling.
     void finishFrame();
+    // The pieces of buildFrame, for the scenes that lay out their own
+    // buttons: the swallowing touch listener bound to the handlers below;
+    // the black strip (z 20) and the exit layer (z 100) created with `menu`;
+    // the completion burst, stopped, for the scene to add where it wants it.
+    void listenToTouches();
+    void addStripAndExitLayer(mz::Menu* menu);
+    static std::unique_ptr<mz::ParticleSystem> makeCompletionBurst();
 
     // Touch handlers the listener calls; scenes override them.
     virtual bool onTouchBegan(mz::Touch* touch) { (void)touch; return false; }

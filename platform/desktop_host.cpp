@@ -1,6 +1,18 @@
 #include "platform/desktop_host.h"
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 
 #include "bridge/NDKHelper.h"
@@ -24,7 +36,10 @@ std::string messageName(const std::string& envelope) {
 void DesktopHost::install() {
     NDKHelper::setHostSender([this](const std::string& envelope) { receive(envelope); });
     auto& d = mz::Director::instance();
-    d.setOverlayDrawer([this](mz::DrawList& list, const mz::GLView& view) { draw(list, view); });
+    d.setOverlayDrawer([this](mz::DrawList& list, const mz::GLView& view) {
+        update();
+        draw(list, view);
+    });
     d.setInputFilter([this](const mz::InputEvent& e) { return filter(e); });
 }
 
@@ -37,10 +52,129 @@ void DesktopHost::uninstall() {
 
 int DesktopHost::bannerHeightFor(int pixelHeight) { return std::max(1, pixelHeight * 50 / 640); }
 
+namespace {
+// The first line `xdg-user-dir PICTURES` prints, if the tool runs and
+// answers with an absolute path. A fixed command, no shell.
+std::optional<std::string> askXdgUserDir() {
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    char tool[] = "xdg-user-dir";
+    char which[] = "PICTURES";
+    char* argv[] = {tool, which, nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, tool, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    if (spawned == 0) {
+        char buf[512];
+        ssize_t n;
+        while (text.size() < 4096 && ((n = read(out[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)))
+            if (n > 0) text.append(buf, static_cast<size_t>(n));
+    }
+    close(out[0]);
+    if (spawned != 0) return std::nullopt;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+    text = text.substr(0, text.find('\n'));
+    if (text.empty() || text[0] != '/') return std::nullopt;
+    return text;
+}
+
+std::string homeDir() {
+    if (const char* home = std::getenv("HOME"); home && *home == '/') return home;
+    if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+    return "/tmp";
+}
+
+std::string photoName(std::time_t when, int copy) {
+    std::tm local{};
+    localtime_r(&when, &local);
+    char stamp[64];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H-%M-%S", &local);
+    std::string name = std::string("Marzipanville ") + stamp;
+    if (copy > 1) name += " (" + std::to_string(copy) + ")";
+    return name + ".png";
+}
+
+// Puts the finished temporary file at `to` unless something is there
+// already: a hard link never replaces, and where the file system has none,
+// a rename that refuses to replace.
+bool placeWithoutReplacing(const std::string& temp, const std::string& to, int& error) {
+    if (link(temp.c_str(), to.c_str()) == 0) {
+        unlink(temp.c_str());
+        return true;
+    }
+    error = errno;
+    if (error == EEXIST) return false;
+    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    error = errno;
+    return false;
+}
+} // namespace
+
 std::string DesktopHost::picturesDir() {
-    if (const char* x = std::getenv("XDG_PICTURES_DIR"); x && *x == '/') return x;
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "/tmp") + "/Pictures";
+    const std::string home = homeDir();
+    // The tool answers the home folder itself when no pictures folder is set.
+    auto same = [](std::string a, std::string b) {
+        while (a.size() > 1 && a.back() == '/') a.pop_back();
+        while (b.size() > 1 && b.back() == '/') b.pop_back();
+        return fs::path(a).lexically_normal() == fs::path(b).lexically_normal();
+    };
+    if (auto dir = askXdgUserDir(); dir && !same(*dir, home)) return *dir;
+    return home + "/Pictures";
+}
+
+std::optional<std::string> DesktopHost::keepPhoto(const std::string& from, const std::string& dir, std::time_t when) {
+    std::ifstream in(from, std::ios::binary);
+    if (!in) {
+        mz::log("desktop host: no photo to save at %s", from.c_str());
+        return std::nullopt;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    std::string temp = dir + "/.Marzipanville-XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        mz::log("desktop host: cannot save the photo in %s: %s", dir.c_str(), std::strerror(errno));
+        return std::nullopt;
+    }
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        written += static_cast<size_t>(n);
+    }
+    const bool complete = written == bytes.size() && fsync(fd) == 0;
+    const int writeError = errno;
+    fchmod(fd, 0644);
+    if (close(fd) != 0 || !complete) {
+        mz::log("desktop host: cannot save the photo in %s: %s", dir.c_str(), std::strerror(writeError));
+        unlink(temp.c_str());
+        return std::nullopt;
+    }
+    for (int copy = 1; copy <= 1000; ++copy) {
+        const std::string to = dir + "/" + photoName(when, copy);
+        int error = 0;
+        if (placeWithoutReplacing(temp, to, error)) {
+            mz::log("desktop host: photo saved to %s", to.c_str());
+            return to;
+        }
+        if (error != EEXIST) {
+            mz::log("desktop host: cannot save the photo to %s: %s", to.c_str(), std::strerror(error));
+            break;
+        }
+    }
+    unlink(temp.c_str());
+    return std::nullopt;
 }
 
 void DesktopHost::reply(const std::string& name, const std::string& paramsJson) {
@@ -53,6 +187,12 @@ void DesktopHost::reply(const std::string& name, const std::string& paramsJson) 
 
 void DesktopHost::receive(const std::string& envelope) {
     const std::string name = messageName(envelope);
+    if (name == "savePhoto") {
+        savePhoto();
+        return;
+    }
+    // A phone with no ad to show stays silent: no banner height, no card.
+    if (!ads_) return;
     if (name == "loadAdMobBanner") {
         int pixels = static_cast<int>(mz::Director::instance().getOpenGLView()->getFrameSize().height);
         reply("returnFromBanner", "{\"bundleid\":\"" + std::to_string(bannerHeightFor(pixels)) + "\"}");
@@ -62,19 +202,25 @@ void DesktopHost::receive(const std::string& envelope) {
         bannerShown_ = false;
     } else if (name == "loadAdMobInterstitial") {
         interstitialShown_ = true;
-    } else if (name == "savePhoto") {
-        savePhoto();
+        closePressed_ = false;
+        interstitialSince_ = mz::Director::instance().getTotalTime();
     }
 }
 
+void DesktopHost::closeInterstitial() {
+    interstitialShown_ = false;
+    closePressed_ = false;
+    reply("onCloseReturn", "");
+}
+
+void DesktopHost::update() {
+    if (interstitialShown_ &&
+        mz::Director::instance().getTotalTime() - interstitialSince_ >= kInterstitialSeconds - 1e-9)
+        closeInterstitial();
+}
+
 void DesktopHost::savePhoto() {
-    std::string from = mz::files().getWritablePath() + "GalleryImageName.png";
-    std::error_code ec;
-    fs::create_directories(picturesDir(), ec);
-    std::string to = picturesDir() + "/Marzipanville-" + std::to_string(std::time(nullptr)) + ".png";
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
-    if (ec) mz::log("desktop host: cannot save the photo to %s: %s", to.c_str(), ec.message().c_str());
-    else mz::log("desktop host: photo saved to %s", to.c_str());
+    (void)keepPhoto(mz::files().getWritablePath() + "GalleryImageName.png", picturesDir(), std::time(nullptr));
 }
 
 mz::Rect DesktopHost::closeButton(const mz::GLView& view) const {
@@ -130,10 +276,7 @@ bool DesktopHost::filter(const mz::InputEvent& event) {
     if (!interstitialShown_) return false;
     if (const auto* k = std::get_if<mz::KeyEvent>(&event)) {
         // The back key closes the card, as on a phone.
-        if (k->key == mz::KeyCode::Back && !k->pressed) {
-            interstitialShown_ = false;
-            reply("onCloseReturn", "");
-        }
+        if (k->key == mz::KeyCode::Back && !k->pressed) closeInterstitial();
     } else if (const auto* t = std::get_if<mz::TouchEvent>(&event)) {
         const mz::GLView& view = *mz::Director::instance().getOpenGLView();
         // Back to window pixels (y down) to test the close button.
@@ -142,11 +285,7 @@ bool DesktopHost::filter(const mz::InputEvent& event) {
         mz::Vec2 p{t->location.x * px.width / design.width, px.height - t->location.y * px.height / design.height};
         bool inside = closeButton(view).containsPoint(p);
         if (t->phase == mz::TouchPhase::Began) closePressed_ = inside;
-        if (t->phase == mz::TouchPhase::Ended && closePressed_ && inside) {
-            interstitialShown_ = false;
-            closePressed_ = false;
-            reply("onCloseReturn", "");
-        }
+        if (t->phase == mz::TouchPhase::Ended && closePressed_ && inside) closeInterstitial();
     }
     return true;  // the card covers the game
 }

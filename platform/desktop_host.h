@@ -1,8 +1,15 @@
 #pragma once
-// The host stand-in of the desktop program: it answers the game's ad
-// messages as a phone's ad layer would, draws a banner band at the top of
-// the window while the banner shows, shows an interstitial card with a close
-// button, and copies saved photos into the user's Pictures folder.
+// The host stand-in of the desktop program. By default it is a phone with no
+// ad to show: the banner request goes unanswered (as when an ad network has
+// nothing to fill it with), no band is drawn and no interstitial shows, so
+// the game runs its own loading screen and goes on by itself. With ads on
+// (--ads) it answers the game's ad messages as a phone's ad layer would:
+// a banner height and a band at the top of the picture while the banner
+// shows, and an interstitial card whose close button works at once and
+// which closes by itself after kInterstitialSeconds. Either way it copies
+// saved photos into the user's Pictures folder.
+#include <ctime>
+#include <optional>
 #include <string>
 
 #include "engine/nodes/draw_list.h"
@@ -11,6 +18,10 @@
 
 class DesktopHost {
 public:
+    explicit DesktopHost(bool ads = false) : ads_(ads) {}
+    // Game seconds an interstitial stays before it closes by itself.
+    static constexpr double kInterstitialSeconds = 5.0;
+
     // Installs itself as the bridge's host and as the director's overlay and
     // input filter.
     void install();
@@ -20,19 +31,30 @@ public:
     static int bannerHeightFor(int pixelHeight);
     bool bannerShown() const { return bannerShown_; }
     bool interstitialShown() const { return interstitialShown_; }
-    // Where saved photos go: $XDG_PICTURES_DIR, else ~/Pictures.
+    // Where saved photos go: what `xdg-user-dir PICTURES` says when that
+    // tool is there, else $HOME/Pictures.
     static std::string picturesDir();
+    // Copies the photo file `from` into `dir` (made if missing) as
+    // "Marzipanville <date> <time>.png", local time, with " (2)", " (3)" ...
+    // added rather than replacing an earlier photo. Written under a temporary
+    // name and linked into place whole. The new path, or none (logged).
+    static std::optional<std::string> keepPhoto(const std::string& from, const std::string& dir, std::time_t when);
 
     void receive(const std::string& envelope);
+    // Once a frame: closes an interstitial that has had its time.
+    void update();
     void draw(mz::DrawList& list, const mz::GLView& view) const;
     bool filter(const mz::InputEvent& event);
 
 private:
     void reply(const std::string& name, const std::string& paramsJson);
     void savePhoto();
+    void closeInterstitial();
     mz::Rect closeButton(const mz::GLView& view) const;
 
     bool bannerShown_ = false;
     bool interstitialShown_ = false;
     bool closePressed_ = false;
+    bool ads_;
+    double interstitialSince_ = 0;  // game seconds
 };

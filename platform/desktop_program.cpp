@@ -1,17 +1,29 @@
 #include "platform/desktop_program.h"
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 #include "engine/director/backend.h"
 #include "engine/core/frame_stats.h"
 #include "engine/director/director.h"
 #include "engine/core/log.h"
+#include "engine/services/audio.h"
+#include "engine/services/files.h"
 #include "engine/services/screen_capture.h"
 #include "engine/sdl/sdl_window.h"
 #include "engine/services/services.h"
 #include "frame/AppDelegate.h"
 #include "frame/GameReset.h"
+#include "platform/caption_overlay.h"
 #include "platform/desktop_host.h"
+#include "platform/log_file.h"
+
+namespace {
+// The window's icon, from the asset tree: the mother of the title screen,
+// near square, reads at 32 pixels.
+constexpr const char* kWindowIcon = "mainMenu/mommy.png";
+} // namespace
 
 int runDesktop(const GameOptions& options) {
     auto& director = mz::Director::instance();
@@ -21,6 +33,12 @@ int runDesktop(const GameOptions& options) {
         resetGame();
         return 2;
     }
+    // Every log line goes to the data directory's log; the terminal sees
+    // them only when asked for.
+    LogFile logFile;
+    if (std::string why; !logFile.open(mz::files().getWritablePath() + kLogFileName, why))
+        std::fprintf(stderr, "marzipanville: %s\n", why.c_str());
+    mz::setLogSink([&logFile](std::string_view line) { logFile.write(line); }, logToStandardError(options));
     AppDelegate& app = marzipanvilleStart();
     app.initGLContextAttrs();
 
@@ -30,18 +48,44 @@ int runDesktop(const GameOptions& options) {
     w.width = options.width;
     w.height = options.height;
     w.fullscreen = options.fullscreen;
+    w.iconFile = mz::files().fullPathForFilename(kWindowIcon);
     if (!window.open(w)) {
         std::fprintf(stderr, "marzipanville: cannot open a window (is there a display?)\n");
         resetGame();
         return 1;
     }
     window.setBackgroundHandler([&app](bool background) {
-        if (background) app.applicationDidEnterBackground();
-        else app.applicationWillEnterForeground();
+        // The game stops its frame loop; the sound is the window's to hold,
+        // as a phone holds it while the app is away.
+        if (background) {
+            app.applicationDidEnterBackground();
+            mz::audio().pauseAll();
+            mz::log("window: minimised, game and sound held");
+        } else {
+            mz::audio().resumeAll();
+            app.applicationWillEnterForeground();
+            mz::log("window: back, game and sound go on");
+        }
     });
     mz::setFrameGrabber([&window](mz::Backend::CaptureCallback cb) { window.captureNextFrame(std::move(cb)); });
-    DesktopHost host;
+    DesktopHost host(options.ads);
     host.install();
+    // Captions over the scene, under the host's card; C toggles them.
+    CaptionOverlay captions;
+    if (std::string why; !captions.load(why)) mz::log("captions: %s", why.c_str());
+    captions.start(options.captions, textServiceError());
+    mz::audio().setObserver([&captions](const mz::AudioEvent& e) { captions.onAudio(e); });
+    director.setOverlayDrawer([&host, &captions](mz::DrawList& list, const mz::GLView& view) {
+        captions.update();
+        captions.draw(list, view);
+        host.update();
+        host.draw(list, view);
+    });
+    director.setInputFilter([&host, &captions](const mz::InputEvent& e) {
+        // The card covers the game, and the caption key with it.
+        if (host.interstitialShown()) return host.filter(e);
+        return captions.filter(e) || host.filter(e);
+    });
     if (!app.applicationDidFinishLaunching()) {
         host.uninstall();
         resetGame();
@@ -51,6 +95,7 @@ int runDesktop(const GameOptions& options) {
     int code = mz::runLoop(director, window, options.stats ? &stats : nullptr);
     if (options.stats)
         std::printf("marzipanville: renderer %s, %s\n", window.rendererName().c_str(), stats.summary().c_str());
+    mz::audio().setObserver(nullptr);
     host.uninstall();
     resetGame();
     return code;

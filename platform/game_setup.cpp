@@ -18,32 +18,68 @@
 #include "engine/core/random_seed.h"
 #include "engine/sdl/mixer_audio.h"
 #include "engine/sdl/sdl_image_decoder.h"
+#include "engine/sdl/sdl_text.h"
 #include "engine/director/director.h"
 #include "engine/services/services.h"
 #include "engine/services/settings_sqlite.h"
 #include "engine/services/texture_cache.h"
 #include "frame/GameConfig.h"
+#include "platform/log_file.h"
 #include "frame/SceneChain.h"
 #include "scenes/GameScenes.h"
 
 namespace fs = std::filesystem;
 
+#ifndef MZ_VERSION
+#define MZ_VERSION "0"
+#endif
+
+std::string gameVersion() { return std::string("marzipanville ") + MZ_VERSION; }
+
+bool logToStandardError(const GameOptions& options) {
+    const char* env = std::getenv("MARZIPANVILLE_LOG");
+    return options.verbose || (env && std::string(env) == "1");
+}
+
 std::string gameUsage() {
+    installGameScenes();
+    const std::string dataDir = mz::FileUtils::defaultWritablePath("", "Marzipanville");
+    std::string scenes;
+    for (const SceneLink& link : sceneChain())
+        if (link.create) scenes += std::string("                      ") + link.name + "\n";
     return "usage: marzipanville [options]\n"
            "  --size WxH          window size in pixels (default 960x640)\n"
-           "  --fullscreen        fill the screen\n"
+           "  --fullscreen        start fullscreen (default: a window)\n"
+           "  --ads               show the stand-in banner and interstitial (default: none, as a\n"
+           "                      phone with no ad to show)\n"
+           "  --captions          show the spoken lines as text (default: as last chosen, first off)\n"
            "  --stats             print frame-time percentiles at exit (window)\n"
-           "  --data DIR          writable directory (settings, downloads, photos)\n"
+           "  --data DIR          writable directory: settings, downloads, photos, log (default\n"
+           "                      " + dataDir + ")\n"
+           "                      settings kept in " + dataDir + mz::SqliteSettingsStore::kDefaultFileName + "\n"
+           "                      log kept in " + dataDir + kLogFileName + " (and .1)\n"
            "  --assets DIR        the asset tree (default " + defaultAssetsDir() + ")\n"
-           "  --promo-server URL  promotion server (default $MARZIPANVILLE_PROMO_SERVER)\n"
-           "  --scene NAME        scene the start-up scene hands over to\n"
-           "  --seed N            seed of the game's random choices\n"
+           "  --promo-server URL  promotion server (default $MARZIPANVILLE_PROMO_SERVER, else none)\n"
+           "  --privacy-url URL   privacy page of the policy window (default $MARZIPANVILLE_PRIVACY_URL,\n"
+           "                      else " + std::string(kDefaultPrivacyUrl) + ")\n"
+           "  --scene NAME        scene the start-up scene hands over to (default: the first one)\n"
+           "  --seed N            seed of the game's random choices (default: the game's own)\n"
+           "  --verbose           log lines to standard error too (or MARZIPANVILLE_LOG=1)\n"
            "  --headless          play without a window, driven by a script (below)\n"
+           "  --version           print the version\n"
            "  --help              this text\n"
+           "scenes:\n" + scenes +
+           "keys in the window:\n"
+           "  mouse               the finger: press, drag, release\n"
+           "  Escape, Backspace   the phone's back key (the exit panel)\n"
+           "  F11, Alt+Enter      fullscreen on and off\n"
+           "  C                   captions on and off\n"
            "headless runner:\n"
            "  --script FILE       replay script, or - for standard input\n"
            "  --trace FILE        JSON Lines trace (default standard output)\n"
-           "  --draw              rasterise every frame, not only for captures\n";
+           "  --draw              rasterise every frame, not only for captures\n"
+           "  --speakers          play the sounds through the sound device, in real time\n"
+           "                      (SDL_AUDIODRIVER=disk records them to a file)\n";
 }
 
 std::optional<std::string> parseGameOptions(const std::vector<std::string>& args, GameOptions& out) {
@@ -56,9 +92,14 @@ std::optional<std::string> parseGameOptions(const std::vector<std::string>& args
         };
         std::string v;
         if (a == "--help") out.help = true;
+        else if (a == "--version") out.version = true;
+        else if (a == "--ads") out.ads = true;
+        else if (a == "--captions") out.captions = true;
+        else if (a == "--verbose") out.verbose = true;
         else if (a == "--headless") out.headless = true;
         else if (a == "--fullscreen") out.fullscreen = true;
         else if (a == "--draw") out.drawEveryFrame = true;
+        else if (a == "--speakers") out.speakers = true;
         else if (a == "--stats") out.stats = true;
         else if (a == "--size") {
             int w = 0, h = 0;
@@ -73,12 +114,13 @@ std::optional<std::string> parseGameOptions(const std::vector<std::string>& args
                 std::stoull(v) > 0xffffffffull)
                 return "marzipanville: --seed wants a number 0..4294967295, got '" + v + "'";
             out.seed = static_cast<uint32_t>(std::stoull(v));
-        } else if (a == "--data" || a == "--assets" || a == "--promo-server" || a == "--scene" || a == "--script" ||
+        } else if (a == "--data" || a == "--assets" || a == "--promo-server" || a == "--privacy-url" || a == "--scene" || a == "--script" ||
                    a == "--trace") {
             if (!value(v) || v.empty()) return "marzipanville: " + a + " wants a value";
             if (a == "--data") out.dataDir = v;
             else if (a == "--assets") out.assetsDir = v;
             else if (a == "--promo-server") out.promoServer = v;
+            else if (a == "--privacy-url") out.privacyUrl = v;
             else if (a == "--scene") out.startScene = v;
             else if (a == "--script") out.script = v;
             else out.trace = v;
@@ -94,6 +136,7 @@ std::optional<std::string> parseGameOptions(const std::vector<std::string>& args
 
 namespace {
 std::string temporaryDataDir;
+std::string textError;
 
 // The folder of the running program; none when the system does not say.
 std::optional<fs::path> programDir() {
@@ -143,13 +186,18 @@ bool installGameServices(const GameOptions& options, std::function<double()> gam
     s.settings = mz::SqliteSettingsStore::inWritableDir(*files);
     s.images = std::make_shared<mz::SdlImageDecoder>();
     auto resolve = [files](const std::string& name) { return files->fullPathForFilename(name); };
-    if (options.headless) {
+    if (options.headless && !options.speakers) {
         s.audio = std::make_shared<mz::RecordingAudioPlayer>(resolve, gameClock);
         s.urlOpener = std::make_shared<mz::RecordingUrlOpener>();
     } else {
         s.audio = std::make_shared<mz::MixerAudioPlayer>(resolve);
-        s.urlOpener = std::make_shared<mz::DesktopUrlOpener>();
+        if (options.headless) s.urlOpener = std::make_shared<mz::RecordingUrlOpener>();
+        else s.urlOpener = std::make_shared<mz::DesktopUrlOpener>();
     }
+    // The same rasteriser headless and in the window: captures show the window's pixels.
+    auto text = std::make_shared<mz::SdlTextRasterizer>();
+    textError.clear();
+    if (text->open("", textError)) s.text = text;
     mz::installServices(std::move(s));
     mz::setUserAgent(kGameTitle);
     mz::Director::instance().textureCache().setResolver(resolve);
@@ -159,13 +207,19 @@ bool installGameServices(const GameOptions& options, std::function<double()> gam
     if (config.promoServer.empty()) {
         if (const char* env = std::getenv("MARZIPANVILLE_PROMO_SERVER")) config.promoServer = env;
     }
-    if (const char* env = std::getenv("MARZIPANVILLE_PRIVACY_URL")) config.privacyPolicyUrl = env;
+    config.privacyPolicyUrl = options.privacyUrl;
+    if (config.privacyPolicyUrl.empty()) {
+        const char* env = std::getenv("MARZIPANVILLE_PRIVACY_URL");
+        config.privacyPolicyUrl = env && *env ? env : kDefaultPrivacyUrl;
+    }
     if (options.seed) config.seed = *options.seed;
     mz::setEngineSeed(config.seed);
     installGameScenes();
     setStartScene(options.startScene);
     return true;
 }
+
+const std::string& textServiceError() { return textError; }
 
 void removeTemporaryDataDir() {
     if (temporaryDataDir.empty()) return;

@@ -19,18 +19,31 @@ struct GameOptions {
     std::string assetsDir;   // default: defaultAssetsDir()
     std::string dataDir;     // writable directory; default: the desktop convention (headless: a temp dir)
     std::string promoServer; // default: $MARZIPANVILLE_PROMO_SERVER
+    std::string privacyUrl;  // default: $MARZIPANVILLE_PRIVACY_URL, else kDefaultPrivacyUrl
     std::string startScene;  // scene the start-up scene hands over to
     std::optional<uint32_t> seed;
     int width = 960, height = 640;  // window pixels
     bool fullscreen = false;
+    bool ads = false;        // the desktop host shows its stand-in banner and interstitial
+    bool captions = false;   // spoken lines shown as text (also remembered in the settings)
+    bool verbose = false;    // log lines to standard error too (also $MARZIPANVILLE_LOG=1)
     bool stats = false;      // window: frame-time percentiles printed at exit
     // Runner only.
     std::string script;      // file, or "-" for standard input
     std::string trace;       // file; default: standard output
     bool drawEveryFrame = false;
+    bool speakers = false;   // play the sounds through the mixer, frames at real pace
     mz::FrameStats* frameStats = nullptr;  // benches: each frame's work is recorded here
     bool help = false;
+    bool version = false;
 };
+
+// "marzipanville 0.1.0"
+std::string gameVersion();
+// Whether log lines go to standard error as well: --verbose or $MARZIPANVILLE_LOG=1.
+bool logToStandardError(const GameOptions& options);
+// The privacy page the policy window links to unless told another.
+inline constexpr const char* kDefaultPrivacyUrl = "https://marzipanville.example/privacy";
 
 // Parses argv; on a bad option returns the message to print (exit status 2).
 std::optional<std::string> parseGameOptions(const std::vector<std::string>& args, GameOptions& out);
@@ -46,6 +59,9 @@ std::string defaultAssetsDir();
 // game seconds for the headless recorders.
 [[nodiscard]] bool installGameServices(const GameOptions& options, std::function<double()> gameClock,
                                        std::string& error);
+
+// Why no text service was installed (its font is missing), or empty.
+const std::string& textServiceError();
 
 // Removes the data directory made for a run that was given none (headless).
 void removeTemporaryDataDir();

@@ -3,6 +3,8 @@
 #include <chrono>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -29,7 +31,10 @@
 #include "engine/services/settings_store.h"
 #include "engine/director/view.h"
 #include "frame/AppDelegate.h"
+#include "frame/GameConfig.h"
 #include "frame/GameReset.h"
+#include "platform/caption_overlay.h"
+#include "platform/log_file.h"
 #include "platform/replay_script.h"
 #include "platform/scene_inspector.h"
 #include "platform/scripted_host.h"
@@ -74,6 +79,7 @@ public:
         host_.install();
         // The game's own photo capture grabs frames from this back end.
         mz::setFrameGrabber([this](mz::Backend::CaptureCallback cb) { backend_.captureNextFrame(std::move(cb)); });
+        mz::setCaptureObserver([this](bool ok, const std::string& path) { trace_.capture(path, ok); });
         // Network completions keep frame time: see docs/replay-scripts.md.
         director().taskQueue().setSettled(true);
         AppDelegate& app = marzipanvilleStart();
@@ -93,6 +99,7 @@ public:
     void uninstall() {
         host_.uninstall();
         mz::setFrameGrabber(nullptr);
+        mz::setCaptureObserver(nullptr);
     }
 
     Outcome fail(int code, const std::string& message) {
@@ -115,6 +122,12 @@ private:
             options_.frameStats->add(work.count(), d.getAnimationInterval());
         }
         now_ = d.getTotalTime();
+        if (options_.speakers) {
+            // The sound device plays in real time; the frames keep up with it.
+            paceFrom_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(d.getAnimationInterval()));
+            std::this_thread::sleep_until(paceFrom_);
+        }
         return !d.hasEnded();
     }
 
@@ -237,7 +250,8 @@ private:
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
         auto result = std::make_shared<Result>();
-        backend_.captureNextFrame([result, path](std::optional<mz::DecodedImage> pixels) {
+        // As the player sees it: captions included.
+        backend_.captureShownNextFrame([result, path](std::optional<mz::DecodedImage> pixels) {
             result->done = true;
             std::string error = "no pixels";
             result->ok = pixels && mz::images().writePng(*pixels, path, error);
@@ -256,6 +270,7 @@ private:
     ScriptedHost host_;
     mz::HeadlessBackend backend_;
     mz::Vec2 touchAt_;
+    std::chrono::steady_clock::time_point paceFrom_ = std::chrono::steady_clock::now();
 };
 
 std::optional<std::string> readScript(const std::string& path, std::string& error) {
@@ -278,16 +293,29 @@ std::optional<std::string> readScript(const std::string& path, std::string& erro
 }
 
 // Everything the game reports, into the trace.
-void wireObservers(TraceWriter& trace, bool logToStderr) {
+void wireObservers(TraceWriter& trace, LogFile& logFile, CaptionOverlay& captions, bool logToStderr) {
     mz::Director::instance().setSceneObserver([&trace](mz::Scene* scene, const char* phase) {
         trace.scene(scene->getName().empty() ? scene->className() : scene->getName(), phase);
     });
-    mz::audio().setObserver([&trace](const mz::AudioEvent& e) { trace.audio(e); });
+    mz::audio().setObserver([&trace, &captions](const mz::AudioEvent& e) {
+        trace.audio(e);
+        captions.onAudio(e);
+    });
+    captions.setObserver([&trace](const std::string& text, bool shown) { trace.caption(text, shown); });
+    mz::Director::instance().setOverlayDrawer([&captions](mz::DrawList& list, const mz::GLView& view) {
+        captions.update();
+        captions.draw(list, view);
+    });
     mz::settings().setWriteObserver(
         [&trace](const std::string& key, const mz::SettingValue& value) { trace.setting(key, value); });
     if (auto* urls = dynamic_cast<mz::RecordingUrlOpener*>(mz::services().urlOpener.get()))
         urls->setObserver([&trace](const std::string& url) { trace.url(url); });
-    mz::setLogSink([&trace](std::string_view line) { trace.log(line); }, logToStderr);
+    mz::setLogSink(
+        [&trace, &logFile](std::string_view line) {
+            logFile.write(line);
+            trace.log(line);
+        },
+        logToStderr);
     mz::HttpClient::setGlobalCompletionObserver([&trace](const std::string& url, long status) { trace.http(url, status); });
     mz::Downloader::setGlobalCompletionObserver(
         [&trace](const std::string& url, const std::string& file, bool ok) { trace.download(url, file, ok); });
@@ -298,7 +326,10 @@ void unwireObservers() {
     mz::HttpClient::setGlobalCompletionObserver(nullptr);
     mz::Downloader::setGlobalCompletionObserver(nullptr);
     mz::setLogSink(nullptr);
-    if (mz::Director::alive()) mz::Director::instance().setSceneObserver(nullptr);
+    if (mz::Director::alive()) {
+        mz::Director::instance().setSceneObserver(nullptr);
+        mz::Director::instance().setOverlayDrawer(nullptr);
+    }
     auto& s = mz::services();
     if (s.audio) s.audio->setObserver(nullptr);
     if (s.settings) s.settings->setWriteObserver(nullptr);
@@ -334,14 +365,21 @@ int runHeadless(const GameOptions& options) {
     // Connected before the services start, so what opening the settings
     // store says (a damaged or locked file) is in the trace too.
     const bool traceIsFile = !options.trace.empty() && options.trace != "-";
-    mz::setLogSink([&trace](std::string_view line) { trace->log(line); }, traceIsFile);
+    mz::setLogSink([&trace](std::string_view line) { trace->log(line); }, traceIsFile && logToStandardError(options));
     mz::Director& director = mz::Director::instance();
     if (!installGameServices(options, [&director] { return director.getTotalTime(); }, error)) {
         mz::setLogSink(nullptr);
         resetGame();
         return stop(2, error);
     }
-    wireObservers(*trace, traceIsFile);
+    // The log: always in the trace and the data directory's file; on the
+    // terminal only when asked for (and never into a trace on standard output).
+    LogFile logFile;
+    if (std::string why; !logFile.open(mz::files().getWritablePath() + kLogFileName, why)) report(*trace, why);
+    CaptionOverlay captions;
+    wireObservers(*trace, logFile, captions, traceIsFile && logToStandardError(options));
+    if (std::string why; !captions.load(why)) mz::log("captions: %s", why.c_str());
+    captions.start(options.captions, textServiceError());
 
     Outcome outcome;
     {

@@ -14,6 +14,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error->c_str());
         return 2;
     }
+    if (options.version) {
+        std::printf("%s\n", gameVersion().c_str());
+        return 0;
+    }
     if (options.help) {
         std::fputs(gameUsage().c_str(), stdout);
         return 0;

@@ -175,6 +175,8 @@ void TraceWriter::audio(const mz::AudioEvent& e) {
     case K::MusicVolume: f.number("volume", e.volume); break;
     case K::StopEffects:
     case K::MusicStop: break;
+    // Not a call on the player: the trace keeps to what was played.
+    case K::Unheard: return;
     }
     event(mz::audioEventName(e.kind), f);
 }

@@ -92,6 +92,10 @@ public:
     void capture(const std::string& file, bool ok) {
         event("capture", JsonFields().string("file", file).boolean("ok", ok));
     }
+    // A caption shown (its text) or hidden (the text it had).
+    void caption(const std::string& text, bool shown) {
+        event("caption", JsonFields().string("text", text).boolean("shown", shown));
+    }
     void dump(const std::vector<DumpNode>& nodes);
     void exit(int code) { event("exit", JsonFields().integer("code", code)); }
 

@@ -5,12 +5,12 @@ set -euo pipefail
 
 build_packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core
   libsqlite3-dev libcurl4-openssl-dev libjansson-dev libplist-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
-# Tests run the window back end under a virtual X server.
-test_packages=(xvfb xauth)
+# Tests run the window back end under a virtual X server, bare and with a window manager.
+test_packages=(xvfb xauth openbox)
 # Only regenerating the asset tree needs these.
 asset_packages=(libcairo2-dev espeak-ng sox libsox-fmt-mp3 lame)
 

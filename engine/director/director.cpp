@@ -188,7 +188,10 @@ void Director::buildDrawList() {
                        {px.width, 0, black, 0, 0}, {0, 0, black, 0, 0}};
         drawList_.addQuad(nullptr, BlendMode::Normal, q);
     }
-    if (overlay_) overlay_(drawList_, *view);
+    if (overlay_) {
+        drawList_.beginOverlay();
+        overlay_(drawList_, *view);
+    }
 }
 
 } // namespace mz

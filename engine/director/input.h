@@ -46,6 +46,9 @@ struct TouchEvent {
 struct KeyEvent {
     KeyCode key;
     bool pressed;
+    // The key's character, lower case, for the printable ASCII keys ('c');
+    // 0 for any other key. The game only tells Back from Other.
+    int character = 0;
 };
 
 using InputEvent = std::variant<TouchEvent, KeyEvent>;

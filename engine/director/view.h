@@ -46,4 +46,22 @@ private:
     Size design_{960, 640};
 };
 
+// Where a picture of the design's shape sits in a drawable of `pixels`:
+// the largest rectangle of the design's aspect, centred, in whole pixels,
+// origin top left. What is left over are the letterbox bars.
+struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const PixelRect&) const = default;
+};
+PixelRect letterbox(int pixelWidth, int pixelHeight, Size design);
+
+// The window size of the design's aspect nearest to `now`, a size the user
+// dragged from `before`: the side that moved most is kept, the other one
+// follows. Both sides at least 1.
+struct PixelSize {
+    int w = 0, h = 0;
+    bool operator==(const PixelSize&) const = default;
+};
+PixelSize nearestAspectSize(PixelSize now, PixelSize before, Size design);
+
 } // namespace mz

@@ -38,18 +38,22 @@ std::optional<DecodedImage> HeadlessBackend::draw(const DrawList& list) {
 }
 
 void HeadlessBackend::present(const DrawList& list) {
-    if (captures_.empty() && !drawEveryFrame_) return;
-    if (captures_.empty()) {
+    if (captures_.empty() && shownCaptures_.empty() && !drawEveryFrame_) return;
+    if (captures_.empty() && shownCaptures_.empty()) {
         if (renderer_) {
             renderer_->render(list);
             ++framesDrawn_;
         }
         return;
     }
-    auto pixels = draw(list);
-    auto pending = std::move(captures_);
-    captures_.clear();
-    for (auto& cb : pending) cb(pixels);
+    auto deliver = [](std::vector<CaptureCallback>& waiting, const std::optional<DecodedImage>& pixels) {
+        auto pending = std::move(waiting);
+        waiting.clear();
+        for (auto& cb : pending) cb(pixels);
+    };
+    // The game's captures show its picture, never the host's overlay.
+    if (!captures_.empty()) deliver(captures_, list.hasOverlay() ? draw(list.withoutOverlay()) : draw(list));
+    if (!shownCaptures_.empty()) deliver(shownCaptures_, draw(list));
 }
 
 } // namespace mz

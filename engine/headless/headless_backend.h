@@ -28,7 +28,10 @@ public:
     bool pollEvents(Director& director) override;
     double frameDelta(double interval) override { return interval; }
     void present(const DrawList& list) override;
+    // The game's picture, without the host's overlay (the game's photos).
     void captureNextFrame(CaptureCallback callback) override { captures_.push_back(std::move(callback)); }
+    // What the player sees, overlays (captions) included: a script's shots.
+    void captureShownNextFrame(CaptureCallback callback) { shownCaptures_.push_back(std::move(callback)); }
 
     // Rasterises `list` now and returns the pixels.
     std::optional<DecodedImage> draw(const DrawList& list);
@@ -44,6 +47,7 @@ private:
     std::unique_ptr<SdlRenderer> renderer_;
     std::deque<InputEvent> pending_;
     std::vector<CaptureCallback> captures_;
+    std::vector<CaptureCallback> shownCaptures_;
     bool drawEveryFrame_ = false;
     uint64_t framesDrawn_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "engine/nodes/draw_list.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace mz {
@@ -8,10 +9,24 @@ void DrawList::clear() {
     vertices_.clear();
     indices_.clear();
     batches_.clear();
+    overlayStart_ = kNoOverlay;
+}
+
+void DrawList::beginOverlay() {
+    if (!hasOverlay()) overlayStart_ = batches_.size();
+}
+
+DrawList DrawList::withoutOverlay() const {
+    DrawList game = *this;
+    if (hasOverlay()) game.batches_.resize(std::min(overlayStart_, game.batches_.size()));
+    game.overlayStart_ = kNoOverlay;
+    return game;
 }
 
 DrawBatch& DrawList::batchFor(const TexturePtr& texture, BlendMode blend) {
-    if (batches_.empty() || batches_.back().texture != texture || batches_.back().blend != blend) {
+    // The overlay never shares a batch with the game's picture.
+    if (batches_.empty() || batches_.size() == overlayStart_ || batches_.back().texture != texture ||
+        batches_.back().blend != blend) {
         DrawBatch b;
         b.texture = texture;
         b.blend = blend;

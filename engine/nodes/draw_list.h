@@ -40,6 +40,14 @@ public:
     // Moves everything from `other` to the end of this list.
     void append(const DrawList& other);
 
+    // What is added from here on is the host's overlay (the desktop's
+    // banner band or ad card): drawn in the window, left out of screen
+    // captures, as a phone's ad views are not part of the game's picture.
+    void beginOverlay();
+    bool hasOverlay() const { return overlayStart_ != kNoOverlay; }
+    // A copy of the list without the overlay.
+    DrawList withoutOverlay() const;
+
     const std::vector<Vertex>& vertices() const { return vertices_; }
     std::vector<Vertex>& mutableVertices() { return vertices_; }
     const std::vector<int>& indices() const { return indices_; }
@@ -58,6 +66,8 @@ private:
     std::vector<int> indices_;
     std::vector<DrawBatch> batches_;
     std::vector<uint32_t> versions_;  // see rememberVersions
+    static constexpr size_t kNoOverlay = static_cast<size_t>(-1);
+    size_t overlayStart_ = kNoOverlay;  // index of the first overlay batch
 };
 
 } // namespace mz

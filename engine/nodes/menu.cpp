@@ -84,7 +84,12 @@ Menu::~Menu() = default;
 void Menu::onEnter() {
     Node::onEnter();
     if (listening_) return;
+    listenAgain();
+}
+
+void Menu::listenAgain() {
     listening_ = true;
+    selected_ = nullptr;
     auto l = EventListenerTouchOneByOne::create();
     l->setSwallowTouches(true);
     l->onTouchBegan = [this](Touch* t) { return onTouchBegan(t); };

@@ -73,6 +73,9 @@ public:
     void setEnabled(bool e) { enabled_ = e; }
     bool isEnabled() const { return enabled_; }
     void onEnter() override;
+    // Registers the menu's touch listener again, for a scene that removed
+    // every listener and then takes that back.
+    void listenAgain();
 
 private:
     MenuItem* itemAt(Vec2 world) const;

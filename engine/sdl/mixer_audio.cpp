@@ -50,7 +50,7 @@ bool MixerAudioPlayer::openDevice() {
         logOnce(std::string("audio: no MP3 decoder: ") + Mix_GetError());
     Mix_AllocateChannels(kFirstChannels);
     channelIds_.assign(kFirstChannels, 0);
-    Mix_VolumeMusic(mixVolume(musicVolume_));
+    Mix_VolumeMusic(mixVolume(musicVolume_ * kMusicLevel));
     deviceTaken = true;
     return true;
 }
@@ -92,7 +92,8 @@ void MixerAudioPlayer::playBackgroundMusic(const std::string& path, bool loop) {
     if (!file.empty() && music_) {
         if (Mix_PlayMusic(music_, loop ? -1 : 1) == 0) {
             musicStarted_ = true;
-            Mix_VolumeMusic(mixVolume(musicVolume_));
+            if (paused_) Mix_PauseMusic();
+            Mix_VolumeMusic(mixVolume(musicVolume_ * kMusicLevel));
         } else {
             logOnce("audio: cannot play " + path + ": " + Mix_GetError());
         }
@@ -110,7 +111,7 @@ void MixerAudioPlayer::stopBackgroundMusic() {
 void MixerAudioPlayer::setBackgroundMusicVolume(float volume) {
     if (silent_) return silent_->setBackgroundMusicVolume(volume);
     musicVolume_ = std::clamp(volume, 0.0f, 1.0f);
-    Mix_VolumeMusic(mixVolume(musicVolume_));
+    Mix_VolumeMusic(mixVolume(musicVolume_ * kMusicLevel));
     notify(AudioEvent::musicVolume(musicVolume_));
 }
 
@@ -164,13 +165,15 @@ unsigned MixerAudioPlayer::playEffect(const std::string& path, bool loop, float 
         } else {
             // Volume and panning belong to the channel and outlive the sound,
             // so every start sets both before the sound can be mixed.
-            Mix_Volume(channel, mixVolume(gain));
+            Mix_Volume(channel, mixVolume(std::clamp(gain, 0.0f, 1.0f) * kEffectLevel));
             const float p = std::clamp(pan, -1.0f, 1.0f);
             const auto left = static_cast<Uint8>(std::lround(255.0f * std::min(1.0f, 1.0f - p)));
             const auto right = static_cast<Uint8>(std::lround(255.0f * std::min(1.0f, 1.0f + p)));
             Mix_SetPanning(channel, left, right);
-            if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) == channel)
+            if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) == channel) {
                 channelIds_[static_cast<size_t>(channel)] = id;
+                if (paused_) Mix_Pause(channel);
+            }
             else
                 logOnce("audio: cannot play " + path + ": " + Mix_GetError());
         }
@@ -200,6 +203,20 @@ bool MixerAudioPlayer::isEffectPlaying(unsigned id) const {
     if (silent_) return silent_->isEffectPlaying(id);
     const int channel = id == 0 ? -1 : channelOf(id);
     return channel >= 0 && Mix_Playing(channel) != 0;
+}
+
+void MixerAudioPlayer::pauseAll() {
+    if (silent_ || paused_) return;
+    paused_ = true;
+    Mix_Pause(-1);
+    Mix_PauseMusic();
+}
+
+void MixerAudioPlayer::resumeAll() {
+    if (silent_ || !paused_) return;
+    paused_ = false;
+    Mix_Resume(-1);
+    Mix_ResumeMusic();
 }
 
 void MixerAudioPlayer::preloadEffect(const std::string& path) {

@@ -39,6 +39,15 @@ public:
     void stopAllEffects() override;
     bool isEffectPlaying(unsigned id) const override;
     void preloadEffect(const std::string& path) override;
+    void pauseAll() override;
+    void resumeAll() override;
+    bool isPaused() const override { return paused_; }
+
+    // Channel and music volumes are scaled by these, so that the game's
+    // usual overlaps (a chime over a loop over speech) add up without
+    // clipping. The asset tree is levelled for them.
+    static constexpr float kEffectLevel = 0.5f;
+    static constexpr float kMusicLevel = 0.5f;
 
 private:
     bool openDevice();
@@ -63,6 +72,7 @@ private:
     std::string musicFile_; // full path of music_
     bool musicStarted_ = false;
     float musicVolume_ = 1.0f;
+    bool paused_ = false;
 };
 
 } // namespace mz

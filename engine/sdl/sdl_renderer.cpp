@@ -147,6 +147,13 @@ void SdlRenderer::render(const DrawList& list) {
     splitTriangles_ = 0;
     directCopies_ = 0;
     ++frame_;
+    if (target_) {
+        // Direct drawing keeps to the viewport as the renderer's own does.
+        SDL_RenderGetViewport(renderer_, &viewport_);
+        const SDL_Rect whole{0, 0, target_->w, target_->h};
+        if (viewport_.w <= 0 || viewport_.h <= 0) viewport_ = whole;
+        else SDL_IntersectRect(&viewport_, &whole, &viewport_);
+    }
     if (SDL_GetRendererOutputSize(renderer_, &targetWidth_, &targetHeight_) != 0) targetWidth_ = targetHeight_ = 0;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -359,13 +366,13 @@ bool SdlRenderer::copyDirect(const TexturePtr& texture, const SDL_Rect& src, con
     auto found = textures_.find(texture->id());
     if (found == textures_.end() || found->second.pixels.empty()) return false;
     const Uploaded& u = found->second;
-    // Whole pixels as the renderer takes them: cut towards zero.
-    const int dx = static_cast<int>(dst.x), dy = static_cast<int>(dst.y);
+    // Whole pixels as the renderer takes them (cut towards zero), inside its viewport.
+    const int dx = viewport_.x + static_cast<int>(dst.x), dy = viewport_.y + static_cast<int>(dst.y);
     const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
     if (w <= 0 || h <= 0 || src.w <= 0 || src.h <= 0) return true;
     if (src.x < 0 || src.y < 0 || src.x + src.w > u.width || src.y + src.h > u.height) return false;
-    const int x0 = std::max(dx, 0), y0 = std::max(dy, 0);
-    const int x1 = std::min(dx + w, target_->w), y1 = std::min(dy + h, target_->h);
+    const int x0 = std::max(dx, viewport_.x), y0 = std::max(dy, viewport_.y);
+    const int x1 = std::min(dx + w, viewport_.x + viewport_.w), y1 = std::min(dy + h, viewport_.y + viewport_.h);
     if (x0 >= x1 || y0 >= y1 || mod.a == 0) return true;
     // An unscaled copy reads the picture itself; a scaled one its stretch.
     const uint32_t* pixels = nullptr;
@@ -396,9 +403,10 @@ bool SdlRenderer::copyDirect(const TexturePtr& texture, const SDL_Rect& src, con
 
 bool SdlRenderer::fillDirect(const SDL_FRect& dst, Color4B color, BlendMode blend) {
     if (!target_) return false;
-    const int dx = static_cast<int>(dst.x), dy = static_cast<int>(dst.y);  // as the renderer cuts them
-    const int x0 = std::max(dx, 0), y0 = std::max(dy, 0);
-    const int x1 = std::min(dx + static_cast<int>(dst.w), target_->w), y1 = std::min(dy + static_cast<int>(dst.h), target_->h);
+    const int dx = viewport_.x + static_cast<int>(dst.x), dy = viewport_.y + static_cast<int>(dst.y);
+    const int x0 = std::max(dx, viewport_.x), y0 = std::max(dy, viewport_.y);
+    const int x1 = std::min(dx + static_cast<int>(dst.w), viewport_.x + viewport_.w);
+    const int y1 = std::min(dy + static_cast<int>(dst.h), viewport_.y + viewport_.h);
     if (x0 >= x1 || y0 >= y1 || color.a == 0) return true;
     SDL_RenderFlush(renderer_);
     ++directCopies_;
@@ -497,8 +505,11 @@ void SdlRenderer::renderSoftwareBatch(const DrawList& list, const DrawBatch& bat
 }
 
 std::optional<DecodedImage> SdlRenderer::readPixels() {
-    int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return std::nullopt;
+    // What is read is the viewport: the picture, without a window's bars.
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(renderer_, &viewport);
+    const int w = viewport.w, h = viewport.h;
+    if (w <= 0 || h <= 0) return std::nullopt;
     DecodedImage img;
     img.width = w;
     img.height = h;

@@ -30,7 +30,7 @@ public:
 
     // Clears to black and draws every batch.
     void render(const DrawList& list);
-    // Reads back what render() drew.
+    // Reads back what render() drew inside the viewport.
     std::optional<DecodedImage> readPixels();
     SDL_Renderer* raw() const { return renderer_; }
     size_t uploadedTextureCount() const { return textures_.size(); }
@@ -102,6 +102,7 @@ private:
     size_t splitTriangles_ = 0;
     int targetWidth_ = 0, targetHeight_ = 0;
     SDL_Surface* target_ = nullptr;  // set only when direct copies are possible
+    SDL_Rect viewport_{};             // of the frame being drawn, in target pixels
     size_t directCopies_ = 0;
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled_;
     size_t scaledBytes_ = 0;

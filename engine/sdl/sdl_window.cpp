@@ -1,10 +1,14 @@
 #include "engine/sdl/sdl_window.h"
 
+#include <SDL_image.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/director/director.h"
 #include "engine/core/log.h"
+#include "engine/sdl/window_manager.h"
 
 namespace mz {
 
@@ -25,13 +29,21 @@ bool SdlWindowBackend::open(const WindowOptions& options) {
     }
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
                                options.height, flags);
     if (!window_) {
         log("window: cannot open: %s", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return false;
+    }
+    windowed_ = lastSeen_ = {options.width, options.height};
+    if (!options.iconFile.empty()) {
+        if (SDL_Surface* icon = IMG_Load(options.iconFile.c_str())) {
+            SDL_SetWindowIcon(window_, icon);
+            SDL_FreeSurface(icon);
+        } else {
+            log("window: no icon from %s: %s", options.iconFile.c_str(), SDL_GetError());
+        }
     }
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
@@ -48,6 +60,8 @@ bool SdlWindowBackend::open(const WindowOptions& options) {
     } else {
         renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
     }
+    // After the window exists, so that the window manager (or its absence) is known.
+    if (options.fullscreen) (void)setFullscreen(true);
     lastTicks_ = SDL_GetPerformanceCounter();
     return true;
 }
@@ -147,18 +161,85 @@ std::string SdlWindowBackend::rendererName() const {
     return "none";
 }
 
+bool SdlWindowBackend::setFullscreen(bool on) {
+    if (on == isFullscreen()) return true;
+    if (handFullscreen_ || (on && !hasWindowManager(window_))) {
+        if (on) {
+            SDL_Rect bounds;
+            if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &bounds) != 0) {
+                log("window: cannot switch fullscreen on: %s", SDL_GetError());
+                return false;
+            }
+            SDL_GetWindowPosition(window_, &beforeFullscreen_.x, &beforeFullscreen_.y);
+            SDL_GetWindowSize(window_, &beforeFullscreen_.w, &beforeFullscreen_.h);
+            SDL_SetWindowBordered(window_, SDL_FALSE);
+            SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+            SDL_SetWindowSize(window_, bounds.w, bounds.h);
+        } else {
+            SDL_SetWindowBordered(window_, SDL_TRUE);
+            SDL_SetWindowSize(window_, beforeFullscreen_.w, beforeFullscreen_.h);
+            SDL_SetWindowPosition(window_, beforeFullscreen_.x, beforeFullscreen_.y);
+        }
+        handFullscreen_ = on;
+        return true;
+    }
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        log("window: cannot switch fullscreen %s: %s", on ? "on" : "off", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+bool SdlWindowBackend::isFullscreen() const {
+    if (handFullscreen_) return true;
+    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
+}
+
+PixelSize SdlWindowBackend::drawableSize() const {
+    PixelSize size;
+    if (sdlRenderer_) SDL_GetRendererOutputSize(sdlRenderer_, &size.w, &size.h);
+    return size;
+}
+
+void SdlWindowBackend::updatePicture(const Size& design) {
+    const PixelSize px = drawableSize();
+    picture_ = letterbox(px.w, px.h, design);
+}
+
+void SdlWindowBackend::snapToShape(const Size& design) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    // Only a size that changed is looked at: when the window manager will
+    // not have the snapped size, the bars take up the rest, and no fight.
+    if (PixelSize{w, h} == lastSeen_) return;
+    lastSeen_ = {w, h};
+    // Fullscreen and maximised sizes belong to the screen.
+    if (handFullscreen_ || (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED)))
+        return;
+    const PixelSize target = nearestAspectSize({w, h}, windowed_, design);
+    windowed_ = target;
+    // One pixel of rounding is no reason to resize.
+    if (std::abs(target.w - w) > 1 || std::abs(target.h - h) > 1) SDL_SetWindowSize(window_, target.w, target.h);
+}
+
 bool SdlWindowBackend::pollEvents(Director& director) {
     GLView* view = director.getOpenGLView();
-    int pw = 0, ph = 0;
-    SDL_GetRendererOutputSize(sdlRenderer_, &pw, &ph);
+    const Size designSize = view->getDesignResolutionSize();
+    updatePicture(designSize);
     int ww = 0, wh = 0;
     SDL_GetWindowSize(window_, &ww, &wh);
-    view->setFrameSize({static_cast<float>(pw), static_cast<float>(ph)});
-    // Mouse events come in window points; the view is in drawable pixels.
-    const float toPxX = ww > 0 ? static_cast<float>(pw) / static_cast<float>(ww) : 1.0f;
-    const float toPxY = wh > 0 ? static_cast<float>(ph) / static_cast<float>(wh) : 1.0f;
+    // Mouse events come in window points; the picture is in drawable pixels.
+    const PixelSize px = drawableSize();
+    const float toPxX = ww > 0 ? static_cast<float>(px.w) / static_cast<float>(ww) : 1.0f;
+    const float toPxY = wh > 0 ? static_cast<float>(px.h) / static_cast<float>(wh) : 1.0f;
     auto design = [&](int x, int y) {
-        return view->windowToDesign({static_cast<float>(x) * toPxX, static_cast<float>(y) * toPxY});
+        return view->windowToDesign({static_cast<float>(x) * toPxX - static_cast<float>(picture_.x),
+                                     static_cast<float>(y) * toPxY - static_cast<float>(picture_.y)});
+    };
+    auto background = [this](bool on) {
+        if (on == minimised_) return;
+        minimised_ = on;
+        if (onBackground_) onBackground_(on);
     };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -183,8 +264,14 @@ bool SdlWindowBackend::pollEvents(Director& director) {
             case SDL_KEYUP: {
                 SDL_Keycode k = e.key.keysym.sym;
                 if (e.key.repeat) break;
+                const bool toggle = k == SDLK_F11 || ((k == SDLK_RETURN || k == SDLK_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT));
+                if (toggle) {
+                    // The window's own key: the game never sees it.
+                    if (e.type == SDL_KEYDOWN) (void)setFullscreen(!isFullscreen());
+                    break;
+                }
                 KeyCode code = (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK) ? KeyCode::Back : KeyCode::Other;
-                director.queueInput(KeyEvent{code, e.type == SDL_KEYDOWN});
+                director.queueInput(KeyEvent{code, e.type == SDL_KEYDOWN, k > 32 && k < 127 ? static_cast<int>(k) : 0});
                 break;
             }
             case SDL_WINDOWEVENT:
@@ -192,16 +279,28 @@ bool SdlWindowBackend::pollEvents(Director& director) {
                     redraw_ = true;
                 // A new size is a new window surface.
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && surface_) openSurfaceRenderer();
-                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && onBackground_) onBackground_(true);
-                if (e.window.event == SDL_WINDOWEVENT_RESTORED && onBackground_) onBackground_(false);
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && mouseDown_) {
-                    mouseDown_ = false;
-                    director.queueInput(TouchEvent{TouchPhase::Cancelled, 0, {}});
+                switch (e.window.event) {
+                    // Not HIDDEN: a window is hidden for a moment as it opens.
+                    case SDL_WINDOWEVENT_MINIMIZED: background(true); break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_MAXIMIZED: background(false); break;
+                    case SDL_WINDOWEVENT_FOCUS_LOST:
+                        if (mouseDown_) {
+                            mouseDown_ = false;
+                            director.queueInput(TouchEvent{TouchPhase::Cancelled, 0, {}});
+                        }
+                        break;
+                    default: break;
                 }
                 break;
             default: break;
         }
     }
+    snapToShape(designSize);
+    // The picture of this frame, after whatever the events changed.
+    updatePicture(designSize);
+    view->setFrameSize({static_cast<float>(picture_.w), static_cast<float>(picture_.h)});
     return true;
 }
 
@@ -212,20 +311,38 @@ double SdlWindowBackend::frameDelta(double) {
     return std::clamp(dt, 0.0, kMaxFrameStep);
 }
 
+void SdlWindowBackend::deliver(std::vector<CaptureCallback>& pending) {
+    if (pending.empty()) return;
+    auto pixels = renderer_->readPixels();
+    auto callbacks = std::move(pending);
+    pending.clear();
+    for (auto& cb : callbacks) cb(pixels);
+}
+
 void SdlWindowBackend::present(const DrawList& list) {
     // A finished kitchen waits for a touch showing the same frame: drawing
     // it again 30 times a second would only cost the machine.
-    if (captures_.empty() && !redraw_ && shown_.drawsTheSameAs(list)) return;
+    if (captures_.empty() && windowCaptures_.empty() && !redraw_ && shown_.drawsTheSameAs(list)) return;
     const bool exposed = redraw_;
     redraw_ = false;
     shown_ = list;
     shown_.rememberVersions();
-    renderer_->render(list);
-    if (!captures_.empty()) {
-        auto pixels = renderer_->readPixels();
-        auto pending = std::move(captures_);
-        captures_.clear();
-        for (auto& cb : pending) cb(pixels);
+    // The draw list is in picture pixels; the viewport puts it between the
+    // bars, which the clear has painted black.
+    const SDL_Rect viewport{picture_.x, picture_.y, picture_.w, picture_.h};
+    SDL_RenderSetViewport(sdlRenderer_, picture_.w > 0 ? &viewport : nullptr);
+    if (!captures_.empty() && list.hasOverlay()) {
+        // The game's picture without the host's overlay, then the whole frame.
+        renderer_->render(list.withoutOverlay());
+        deliver(captures_);
+        renderer_->render(list);
+    } else {
+        renderer_->render(list);
+        deliver(captures_);
+    }
+    if (!windowCaptures_.empty()) {
+        SDL_RenderSetViewport(sdlRenderer_, nullptr);
+        deliver(windowCaptures_);
     }
     if (!surface_) {
         SDL_RenderPresent(sdlRenderer_);

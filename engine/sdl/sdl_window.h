@@ -4,6 +4,14 @@
 // back key, real time capped so a stall does not jump the game. When the GPU
 // renderer turns out to rasterise in software, frames are drawn in software
 // instead and only the parts that changed are sent to the window.
+//
+// The picture keeps the design's shape: a window the user resizes snaps to
+// the nearest size of that shape, and whatever the window manager or the
+// screen imposes instead is filled by the picture, centred, with black bars
+// (letterbox). The view's frame size is the picture's size; touches map
+// through the same rectangle. F11 and Alt+Enter switch fullscreen-desktop;
+// with no window manager to do that, the window is made borderless and as
+// large as its display by hand.
 #include <SDL.h>
 
 #include <functional>
@@ -13,6 +21,7 @@
 
 #include "engine/director/backend.h"
 #include "engine/core/math.h"
+#include "engine/director/view.h"
 #include "engine/sdl/sdl_renderer.h"
 
 namespace mz {
@@ -22,6 +31,7 @@ struct WindowOptions {
     int width = 960, height = 640;  // pixels
     bool fullscreen = false;
     bool resizable = true;
+    std::string iconFile;  // PNG; none when empty
 };
 
 class SdlWindowBackend : public Backend {
@@ -36,6 +46,18 @@ public:
     void present(const DrawList& list) override;
     void captureNextFrame(CaptureCallback callback) override { captures_.push_back(std::move(callback)); }
     void waitForNextFrame(double interval) override;
+
+    // Fullscreen-desktop on or off; false (logged) when SDL refuses.
+    bool setFullscreen(bool on);
+    bool isFullscreen() const;
+    // Where the picture sits in the drawable (pixels, origin top left), as
+    // of the last pollEvents.
+    PixelRect picture() const { return picture_; }
+    // The drawable's size in pixels.
+    PixelSize drawableSize() const;
+    // The whole drawable of the next frame, bars included (captureNextFrame
+    // gives the picture only).
+    void captureWholeWindowNextFrame(CaptureCallback callback) { windowCaptures_.push_back(std::move(callback)); }
 
     // Told when the window is minimised (true) or shown again (false).
     void setBackgroundHandler(std::function<void(bool background)> handler) { onBackground_ = std::move(handler); }
@@ -52,6 +74,9 @@ private:
     // Copies the parts of the canvas that differ from what the window shows
     // (or all of it) to the window surface; the parts copied.
     std::vector<SDL_Rect> sendChanges(bool all);
+    void updatePicture(const Size& design);
+    void snapToShape(const Size& design);
+    void deliver(std::vector<CaptureCallback>& pending);
 
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // the window's, when not on the GPU
@@ -59,6 +84,14 @@ private:
     SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
     std::vector<CaptureCallback> captures_;
+    std::vector<CaptureCallback> windowCaptures_;
+    PixelRect picture_;
+    PixelSize windowed_;  // last windowed size of the design's shape, in window points
+    PixelSize lastSeen_;  // window size when last looked at, in window points
+    // Fullscreen done by hand (no window manager): the window's place before.
+    bool handFullscreen_ = false;
+    SDL_Rect beforeFullscreen_{};
+    bool minimised_ = false;
     Uint64 lastTicks_ = 0;
     bool mouseDown_ = false;
     DrawList shown_;       // what the window shows now

@@ -21,8 +21,16 @@ const char* audioEventName(AudioEvent::Kind kind) {
     case AudioEvent::Kind::Music: return "music";
     case AudioEvent::Kind::MusicVolume: return "music-volume";
     case AudioEvent::Kind::MusicStop: return "music-stop";
+    case AudioEvent::Kind::Unheard: return "unheard-effect";
     }
     return "?";
+}
+
+AudioEvent AudioEvent::unheard(std::string path) {
+    AudioEvent e;
+    e.kind = Kind::Unheard;
+    e.path = std::move(path);
+    return e;
 }
 
 AudioEvent AudioEvent::effect(std::string path, bool loop, unsigned id, float pitch, float pan, float gain,

@@ -16,7 +16,9 @@ using AudioPathResolver = std::function<std::string(const std::string& name)>;
 
 // One call the game made, as the trace shows it.
 struct AudioEvent {
-    enum class Kind { Effect, StopEffect, StopEffects, Music, MusicVolume, MusicStop };
+    // Unheard: an effect the game chose not to play (its effects are
+    // switched off); only observers hear of it, nothing plays or is recorded.
+    enum class Kind { Effect, StopEffect, StopEffects, Music, MusicVolume, MusicStop, Unheard };
     Kind kind = Kind::Effect;
     std::string path;     // Effect, Music: the game's name, as asked for
     bool loop = false;    // Effect, Music
@@ -32,11 +34,12 @@ struct AudioEvent {
     static AudioEvent music(std::string path, bool loop, bool missing = false);
     static AudioEvent musicVolume(float volume);
     static AudioEvent musicStop();
+    static AudioEvent unheard(std::string path);
     bool operator==(const AudioEvent&) const = default;
 };
 
 // The trace's type name: "effect", "stop-effect", "stop-effects", "music",
-// "music-volume", "music-stop".
+// "music-volume", "music-stop", "unheard-effect".
 const char* audioEventName(AudioEvent::Kind kind);
 
 using AudioObserver = std::function<void(const AudioEvent&)>;
@@ -63,9 +66,18 @@ public:
     virtual bool isEffectPlaying(unsigned id) const = 0;
     // Loads an effect ahead of its first play; optional.
     virtual void preloadEffect(const std::string& path) { (void)path; }
+    // Holds every sound where it is (the window was minimised) and lets it
+    // go on from there; what is started meanwhile waits too. Speakers only:
+    // the silent and recording players have nothing to hold.
+    virtual void pauseAll() {}
+    virtual void resumeAll() {}
+    virtual bool isPaused() const { return false; }
 
     // Sees every call above except preloading, after it took effect.
     void setObserver(AudioObserver observer) { observer_ = std::move(observer); }
+    // Tells the observer of an effect the game left silent (its effects are
+    // off), so that what would have been said can still be read.
+    void announceUnheard(const std::string& path) const { notify(AudioEvent::unheard(path)); }
 
 protected:
     void notify(const AudioEvent& event) const {

@@ -13,15 +13,23 @@ std::function<void(Backend::CaptureCallback)>& grabber() {
     return g;
 }
 
+CaptureDone& observer() {
+    static CaptureDone o;
+    return o;
+}
+
 // Results reach the game at the next frame, never inside drawing.
 void finish(CaptureDone done, bool ok, std::string path) {
     Director::instance().taskQueue().post([done = std::move(done), ok, path = std::move(path)] {
+        if (observer()) observer()(ok, path);
         if (done) done(ok, path);
     });
 }
 } // namespace
 
 void setFrameGrabber(std::function<void(Backend::CaptureCallback)> g) { grabber() = std::move(g); }
+
+void setCaptureObserver(CaptureDone o) { observer() = std::move(o); }
 
 void captureScreen(CaptureDone done, const std::string& fileName) {
     std::optional<std::string> path;

@@ -14,6 +14,10 @@ using CaptureDone = std::function<void(bool succeeded, const std::string& fullPa
 // The program tells the engine how to grab a frame (its back end).
 void setFrameGrabber(std::function<void(Backend::CaptureCallback)> grabber);
 
+// Told of every capture's result just before its call-back runs (the
+// runner traces them); null removes it.
+void setCaptureObserver(CaptureDone observer);
+
 // `fileName` is a plain name inside the writable directory.
 void captureScreen(CaptureDone done, const std::string& fileName);
 

@@ -27,5 +27,6 @@ SettingsStore& settings() { return need(installed.settings, "settings"); }
 AudioPlayer& audio() { return need(installed.audio, "audio"); }
 UrlOpener& urlOpener() { return need(installed.urlOpener, "open-url"); }
 ImageDecoder& images() { return need(installed.images, "images"); }
+TextRasterizer* textRasterizer() { return installed.text.get(); }
 
 } // namespace mz

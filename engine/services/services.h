@@ -11,6 +11,7 @@ class SettingsStore;
 class AudioPlayer;
 class UrlOpener;
 class ImageDecoder;
+class TextRasterizer;
 
 struct Services {
     // Shared pointers so this header needs no service's definition.
@@ -19,6 +20,7 @@ struct Services {
     std::shared_ptr<AudioPlayer> audio;
     std::shared_ptr<UrlOpener> urlOpener;
     std::shared_ptr<ImageDecoder> images;
+    std::shared_ptr<TextRasterizer> text;  // optional: no text is drawn without it
 };
 
 // The installed services. Each accessor below asserts its service is installed.
@@ -31,5 +33,7 @@ SettingsStore& settings();
 AudioPlayer& audio();
 UrlOpener& urlOpener();
 ImageDecoder& images();
+// Null when the program installed none (or its font is missing).
+TextRasterizer* textRasterizer();
 
 } // namespace mz

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -107,6 +109,55 @@ TEST(AssetManifest, FrameFamiliesPlayedByTheGameExist) {
             }
         }
     }
+}
+
+// The words the manifest says each spoken sound speaks: "say: TEXT", or the
+// spoken end of the recipes that end in words.
+std::map<std::string, std::string> spokenLines() {
+    std::map<std::string, std::string> out;
+    std::ifstream in(kRoot / "tools/assetgen/manifest.txt");
+    auto trim = [](std::string t) {
+        while (!t.empty() && t.front() == ' ') t.erase(0, 1);
+        while (!t.empty() && t.back() == ' ') t.pop_back();
+        return t;
+    };
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> f;
+        std::stringstream ss(line);
+        for (std::string part; std::getline(ss, part, '|');) f.push_back(trim(part));
+        if (f.size() < 3 || f[1] != "sound") continue;
+        if (f[2].rfind("say:", 0) == 0) out[f[0]] = trim(f[2].substr(4));
+        for (const char* recipe : {"fx: cheer ", "fx: jingle "})
+            if (f[2].rfind(recipe, 0) == 0) out[f[0]] = trim(f[2].substr(std::strlen(recipe)));
+    }
+    return out;
+}
+
+std::map<std::string, std::string> captionsFile() {
+    std::map<std::string, std::string> out;
+    std::ifstream in(kRoot / "assets/captions.txt");
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        const auto tab = line.find('\t');
+        if (tab != std::string::npos) out[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    return out;
+}
+
+TEST(AssetManifest, EverySpokenSoundHasItsWordsAsCaption) {
+    const auto spoken = spokenLines();
+    const auto captions = captionsFile();
+    ASSERT_GT(spoken.size(), 20u);
+    EXPECT_EQ(captions, spoken);
+    // Every sound the game plays from a speaking folder is among them.
+    int checked = 0;
+    for (const auto& [name, file] : gameLiterals()) {
+        if (!isAssetName(name) || name.find("speaking") == std::string::npos || !name.ends_with(".mp3")) continue;
+        ++checked;
+        EXPECT_TRUE(captions.count(name)) << file << " plays " << name << ", which has no caption";
+    }
+    EXPECT_GT(checked, 2);
 }
 
 } // namespace

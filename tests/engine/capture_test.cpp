@@ -77,5 +77,42 @@ TEST_F(CaptureTest, NameReachingOutsideTheWritableDirFails) {
     EXPECT_FALSE(ok);
 }
 
+// The host's overlay (a desktop banner) shows in the window but is not part
+// of the game's picture: a capture leaves it out, as a phone's ad views are.
+TEST_F(CaptureTest, HostOverlayIsLeftOutOfTheCapture) {
+    std::vector<uint8_t> px(4 * 4 * 4, 255);
+    auto s = Sprite::createWithTexture(std::make_shared<Texture>(4, 4, std::move(px)));
+    s->setAnchorPoint({0, 0});
+    s->setScale(240, 160);
+    scene->addChild(std::move(s));
+    // A red band over the top quarter, with no texture, as the banner is.
+    director().setOverlayDrawer([](DrawList& list, const GLView&) {
+        const Color4B red{255, 0, 0, 255};
+        const Vertex q[4] = {{0, 16, red, 0, 0}, {96, 16, red, 0, 0}, {96, 0, red, 0, 0}, {0, 0, red, 0, 0}};
+        list.addQuad(nullptr, BlendMode::Normal, q);
+    });
+    std::string path;
+    captureScreen([&](bool, const std::string& p) { path = p; }, "shot.png");
+    frame();
+    frame();
+    ASSERT_FALSE(path.empty());
+    std::string error;
+    auto img = images().decodeFile(path, error);
+    ASSERT_TRUE(img) << error;
+    EXPECT_EQ(img->rgba[(2 * 96 + 10) * 4 + 1], 255) << "white under the band, no red";
+    // The window's frame still has it.
+    ASSERT_TRUE(director().drawList().hasOverlay());
+    EXPECT_FALSE(director().drawList().withoutOverlay().hasOverlay());
+    EXPECT_EQ(director().drawList().withoutOverlay().batches().size() + 1, director().drawList().batches().size());
+    // A shot of what the player sees (a script's capture) has the overlay.
+    std::optional<DecodedImage> shown;
+    backend.captureShownNextFrame([&](std::optional<DecodedImage> p) { shown = std::move(p); });
+    frame();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->rgba[(2 * 96 + 10) * 4 + 0], 255);
+    EXPECT_EQ(shown->rgba[(2 * 96 + 10) * 4 + 1], 0) << "the red band is in the shot as shown";
+    director().setOverlayDrawer(nullptr);
+}
+
 } // namespace
 } // namespace mz

@@ -41,13 +41,15 @@ protected:
 // Draws the list with the SDL software renderer alone (no target surface,
 // so it makes every copy itself) and gives the largest channel difference
 // from `drawn`.
-int worstAgainstRendererOwn(const DrawList& list, const DecodedImage& drawn) {
+int worstAgainstRendererOwn(const DrawList& list, const DecodedImage& drawn, const SDL_Rect* viewport = nullptr) {
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, drawn.width, drawn.height, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* sdl = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
     std::optional<DecodedImage> own;
     if (sdl) {
         SdlRenderer plain(sdl);
+        SDL_RenderSetViewport(sdl, viewport);
         plain.render(list);
+        SDL_RenderSetViewport(sdl, nullptr);  // the whole target read back
         EXPECT_EQ(plain.directCopies(), 0u);
         own = plain.readPixels();
         SDL_DestroyRenderer(sdl);
@@ -307,6 +309,25 @@ TEST_F(RenderTest, DirectFillsAndTurnedQuadsDrawWhatTheRendererDraws) {
     ASSERT_TRUE(img.has_value());
     EXPECT_EQ(own.renderer().directCopies(), 4u);  // the ground and three fills
     EXPECT_LE(worstAgainstRendererOwn(list, *img), 2);
+
+    // Between letterbox bars: the viewport moves and clips both the same.
+    const SDL_Rect bars{100, 50, 700, 500};
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 960, 640, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(sdl, nullptr);
+    {
+        SdlRenderer direct(sdl, surface);
+        SDL_RenderSetViewport(sdl, &bars);
+        direct.render(list);
+        EXPECT_EQ(direct.directCopies(), 3u);  // the corner fill falls outside
+        SDL_RenderSetViewport(sdl, nullptr);
+        img = direct.readPixels();
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
+    ASSERT_TRUE(img.has_value());
+    EXPECT_LE(worstAgainstRendererOwn(list, *img, &bars), 2);
 }
 
 // Every size a copy is drawn at keeps a stretched picture; they stay bounded.

@@ -1,9 +1,21 @@
-// The desktop host answers the game's ad messages as a phone's ad layer
-// would: a banner height for the banner request (on the next frame, on the
-// engine thread), a band at the top while the banner shows, and an
-// interstitial card that takes the touches until its close button is hit.
+// The desktop host, by default a phone with no ad to show: no banner height,
+// no band, no card. With ads on it answers the game's ad messages as a
+// phone's ad layer would: a banner height for the banner request (on the
+// next frame, on the engine thread), a band at the top while the banner
+// shows, and an interstitial card that takes the touches until its close
+// button is hit, or closes by itself after five seconds. Either way a saved
+// photo is copied into the Pictures folder, never over another.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <regex>
+
+#include "engine/core/log.h"
 #include "frame/SceneFactory.h"
 #include "frame/SceneFrame.h"
 #include "game_fixture.h"
@@ -26,9 +38,33 @@ protected:
         host.uninstall();
         GameFixture::TearDown();
     }
-    DesktopHost host;
+    DesktopHost host{true};
     std::vector<std::string> incoming;
 };
+
+class DesktopHostWithoutAdsTest : public DesktopHostTest {
+protected:
+    void SetUp() override {
+        DesktopHostTest::SetUp();
+        host.uninstall();
+        host = DesktopHost{};
+        host.install();
+    }
+};
+
+TEST_F(DesktopHostWithoutAdsTest, NoBannerHeightNoBandNoCard) {
+    SendMessageWithParams("loadAdMobBanner", mz::Value::dictionary({{"bundleid", mz::Value("loadADMob")}}));
+    SendMessageWithParams("showAd");
+    SendMessageWithParams("loadAdMobInterstitial", mz::Value::dictionary({{"bundleid", mz::Value("loadADMob")}}));
+    frames(10);
+    EXPECT_TRUE(incoming.empty());
+    EXPECT_FALSE(host.bannerShown());
+    EXPECT_FALSE(host.interstitialShown());
+    for (const auto& v : director().drawList().vertices()) {
+        EXPECT_NE(v.color, (mz::Color4B{40, 90, 200, 255})) << "banner band drawn";
+        EXPECT_NE(v.color, (mz::Color4B{200, 40, 40, 255})) << "card's close button drawn";
+    }
+}
 
 TEST_F(DesktopHostTest, BannerRequestIsAnsweredNextFrameAndTheBandShows) {
     SendMessageWithParams("loadAdMobBanner", mz::Value::dictionary({{"bundleid", mz::Value("loadADMob")}}));
@@ -78,6 +114,22 @@ TEST_F(DesktopHostTest, InterstitialCardTakesTouchesUntilClosed) {
     EXPECT_EQ(sceneTouches, 1);
 }
 
+TEST_F(DesktopHostTest, CardClosesByItselfAfterFiveSeconds) {
+    SendMessageWithParams("loadAdMobInterstitial");
+    ASSERT_TRUE(host.interstitialShown());
+    frames(static_cast<int>(DesktopHost::kInterstitialSeconds * 30) - 2);
+    EXPECT_TRUE(host.interstitialShown());
+    EXPECT_TRUE(incoming.empty());
+    frames(3);
+    EXPECT_FALSE(host.interstitialShown());
+    frames(1);
+    ASSERT_EQ(incoming.size(), 1u);
+    EXPECT_NE(incoming[0].find("\"onCloseReturn\""), std::string::npos);
+    // A card that went by itself answers once, not again later.
+    frames(30 * 6);
+    EXPECT_EQ(incoming.size(), 1u);
+}
+
 TEST_F(DesktopHostTest, BackKeyClosesTheCardToo) {
     SendMessageWithParams("loadAdMobInterstitial");
     director().queueInput(mz::KeyEvent{mz::KeyCode::Back, true});
@@ -86,6 +138,116 @@ TEST_F(DesktopHostTest, BackKeyClosesTheCardToo) {
     EXPECT_FALSE(host.interstitialShown());
     ASSERT_FALSE(incoming.empty());
     EXPECT_NE(incoming.back().find("\"onCloseReturn\""), std::string::npos);
+}
+
+} // namespace
+
+// --- the saved photo ---------------------------------------------------------------
+
+namespace {
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> filesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class SavePhotoTest : public DesktopHostTest {
+protected:
+    void SetUp() override {
+        DesktopHostTest::SetUp();
+        std::filesystem::create_directories(tools.str());
+        photo = "\x89PNG the photo";
+        std::ofstream(data.str() + "/GalleryImageName.png", std::ios::binary) << photo;
+    }
+    // A stand-in for the desktop's tool, answering with `answer`.
+    void fakeXdgUserDir(const std::string& answer) {
+        const std::string path = tools.str() + "/xdg-user-dir";
+        std::ofstream(path) << "#!/bin/sh\n[ \"$1\" = PICTURES ] || exit 1\necho '" << answer << "'\n";
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    }
+    mz::test::TempDir tools, home, pictures;
+    std::string photo;
+};
+
+const std::regex kPhotoName(R"(Marzipanville \d{4}-\d\d-\d\d \d\d-\d\d-\d\d( \(\d+\))?\.png)");
+
+TEST_F(SavePhotoTest, GoesWhereTheDesktopSaysPicturesAreAndNeverOverwrites) {
+    fakeXdgUserDir(pictures.str());
+    ScopedEnv path("PATH", tools.str());
+    ScopedEnv homeVar("HOME", home.str());
+    EXPECT_EQ(DesktopHost::picturesDir(), pictures.str());
+
+    mz::LogCapture logged;
+    // Three saves within one second: three photos, none replaced.
+    for (int i = 0; i < 3; ++i) SendMessageWithParams("savePhoto");
+    const auto names = filesIn(pictures.str());
+    ASSERT_EQ(names.size(), 3u) << "no temporary file is left behind either";
+    for (const auto& n : names) {
+        EXPECT_TRUE(std::regex_match(n, kPhotoName)) << n;
+        EXPECT_EQ(readAll(pictures.str() + "/" + n), photo);
+    }
+    EXPECT_TRUE(logged.contains("desktop host: photo saved to " + pictures.str() + "/Marzipanville "));
+    EXPECT_TRUE(filesIn(home.str()).empty());
+}
+
+TEST_F(SavePhotoTest, FallsBackToPicturesInHomeWithoutTheTool) {
+    ScopedEnv path("PATH", tools.str());  // no xdg-user-dir there
+    ScopedEnv homeVar("HOME", home.str());
+    EXPECT_EQ(DesktopHost::picturesDir(), home.str() + "/Pictures");
+    SendMessageWithParams("savePhoto");
+    const auto names = filesIn(home.str() + "/Pictures");
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(std::regex_match(names[0], kPhotoName)) << names[0];
+
+    // A tool that answers nothing useful counts as none; the home folder
+    // itself is its answer when no pictures folder is set.
+    for (const std::string& answer : {std::string("not/absolute"), home.str(), home.str() + "/"}) {
+        fakeXdgUserDir(answer);
+        EXPECT_EQ(DesktopHost::picturesDir(), home.str() + "/Pictures") << answer;
+    }
+}
+
+TEST_F(SavePhotoTest, KeepsAnEarlierPhotoOfTheSameSecond) {
+    const std::time_t when = 1'800'000'000;
+    const auto first = DesktopHost::keepPhoto(data.str() + "/GalleryImageName.png", pictures.str(), when);
+    ASSERT_TRUE(first);
+    std::ofstream(data.str() + "/GalleryImageName.png", std::ios::binary) << "second";
+    const auto second = DesktopHost::keepPhoto(data.str() + "/GalleryImageName.png", pictures.str(), when);
+    ASSERT_TRUE(second);
+    EXPECT_NE(*first, *second);
+    EXPECT_TRUE(second->ends_with(" (2).png")) << *second;
+    EXPECT_EQ(readAll(*first), photo);
+    EXPECT_EQ(readAll(*second), "second");
+
+    mz::LogCapture logged;
+    EXPECT_FALSE(DesktopHost::keepPhoto(data.str() + "/none.png", pictures.str(), when));
+    EXPECT_TRUE(logged.contains("desktop host: no photo to save"));
+    EXPECT_EQ(filesIn(pictures.str()).size(), 2u);
 }
 
 } // namespace

@@ -816,20 +816,26 @@ INSTANTIATE_TEST_SUITE_P(
         Leaving{"NextAtTheEnd", "B5.3", 1.0, true}),
     [](const auto& param) { return std::string(param.param.label); });
 
-// Without the next scenes built yet, the buttons start this kitchen anew.
-TEST_F(RollAssemblyTest, ButtonsLeadToANewKitchenWhileTheNextScenesAreNotBuilt) {
+// Both neighbours are built: back reaches the real roll preparation, next
+// the real finale.
+TEST_F(RollAssemblyTest, ButtonsReachTheRealNeighbours) {
+    overrideSceneFactory("GamePlaySceneRollMaking", nullptr);
     overrideSceneFactory("GamePlaySceneDressing", nullptr);
-    std::vector<std::string> events;
-    director().setSceneObserver([&](mz::Scene* s, const char* phase) { events.push_back(s->getName() + " " + phase); });
     runFor(6.5f);
     GamePlaySceneRollMaking1* before = kitchen();
-    tap(before->getNextItem()->getParent()->convertToWorldSpace(before->getNextItem()->getPosition()));
+    tap(before->getBackItem()->getParent()->convertToWorldSpace(before->getBackItem()->getPosition()));
     runFor(1.5f);
-    ASSERT_NE(kitchen(), nullptr);
-    EXPECT_EQ(std::count(events.begin(), events.end(), "GamePlaySceneRollMaking1 created"), 1);
-    EXPECT_EQ(std::count(events.begin(), events.end(), "GamePlaySceneRollMaking1 entered"), 1);
-    EXPECT_EQ(director().getRunningScene()->getName(), "GamePlaySceneRollMaking1");
-    director().setSceneObserver(nullptr);
+    ASSERT_NE(director().getRunningScene(), nullptr);
+    EXPECT_EQ(director().getRunningScene()->getName(), "GamePlaySceneRollMaking");
+    EXPECT_NE(director().getRunningScene()->getChildByName("GamePlaySceneRollMaking"), nullptr);
+
+    enterKitchen();
+    runFor(6.5f);
+    tap(kitchen()->getNextItem()->getParent()->convertToWorldSpace(kitchen()->getNextItem()->getPosition()));
+    runFor(1.5f);
+    ASSERT_NE(director().getRunningScene(), nullptr);
+    EXPECT_EQ(director().getRunningScene()->getName(), "GamePlaySceneDressing");
+    EXPECT_NE(director().getRunningScene()->getChildByName("GamePlaySceneDressing"), nullptr);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // order the player taps in. The seed is printed so a failure replays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -30,6 +31,8 @@ const std::map<std::string, std::vector<Spot>>& itemSpots() {
          {meat[0], meat[1], meat[2], {194, 143}, {131, 128}, {264, 125}, {129, 114}, {190, 132}, {236, 116}, {178, 99},
           {519, 187}, {466, 194}, {504, 198}, {432, 193}}},
         {"GamePlaySceneRollMaking", meat},
+        // The four dishes on the finale's table.
+        {"GamePlaySceneDressing", {{191, 131}, {363, 165}, {520, 116}, {737, 126}}},
     };
     return spots;
 }
@@ -60,10 +63,10 @@ std::string randomScript(uint32_t seed, int steps, const std::vector<Spot>& spot
 }
 
 TEST(StressTest, RandomTouchesInEveryBuiltScene) {
-    int scenes = 0;
+    std::vector<std::string> scenes;
     for (const auto& link : gameSceneChain()) {
         if (!link.create || std::string(link.name) == "Policy") continue;
-        ++scenes;
+        scenes.push_back(link.name);
         for (uint32_t seed : {1u, 2u, 3u}) {
             SCOPED_TRACE(std::string(link.name) + " seed " + std::to_string(seed));
             mz::test::TempDir dir;
@@ -82,7 +85,9 @@ TEST(StressTest, RandomTouchesInEveryBuiltScene) {
             EXPECT_EQ(runHeadless(options), 0);
         }
     }
-    EXPECT_GT(scenes, 0);
+    // The chain's built scenes, the finale and the photo review among them.
+    for (const char* built : {"GamePlayScenePizzaMaking", "GamePlaySceneDressing", "GamePlaySceneSnapShot"})
+        EXPECT_NE(std::find(scenes.begin(), scenes.end(), built), scenes.end()) << built;
 }
 
 // The salad kitchen's drag: its replay up to the stirring, then random drags

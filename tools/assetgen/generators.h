@@ -3,6 +3,7 @@
 
 #include "manifest.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,14 @@ namespace assetgen {
 
 // Makes one MP3 from a "say:" or "fx:" line. tmpDir is a private scratch directory.
 [[nodiscard]] bool makeSound(const Entry& e, const std::string& outPath, const std::string& tmpDir, std::string& err);
+
+// The words a sound speaks: a "say:" line's text, or the spoken end of the recipes that
+// end in words (cheer, jingle); none for a sound that says nothing.
+[[nodiscard]] std::optional<std::string> spokenText(const Entry& e);
+
+// The captions file: "sound path<TAB>words" for every spoken sound of the manifest,
+// sorted by path, after a comment header.
+[[nodiscard]] bool writeCaptions(const std::vector<Entry>& entries, const std::string& outPath, std::string& err);
 
 // Particle definitions by manifest path; writes an XML property list.
 [[nodiscard]] bool hasParticle(const std::string& path);

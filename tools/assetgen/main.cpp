@@ -102,6 +102,7 @@ int main(int argc, char** argv) {
         const PainterMap* painters;
     };
     std::vector<Job> jobs;
+    std::vector<Entry> allEntries;  // of the asset manifest, whatever --only picks
     bool manifestOk = true;
     // Loads a manifest; returns the set of paths it names.
     auto load = [&](const std::string& file, const std::string& root, const PainterMap& map) {
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
         return named;
     };
     const auto assetNames = load(opt.manifest, opt.out, painters);
+    allEntries = readManifest(opt.manifest).entries;
     const auto promoNames = opt.promo.empty() ? std::set<std::string>{} : load(opt.promo, opt.promoOut, promoPainters);
     if (!manifestOk) return 2;
 
@@ -170,6 +172,10 @@ int main(int argc, char** argv) {
                 break;
             case Kind::Sound:
                 if (opt.sounds) soundJobs.push_back(&j);
+                break;
+            case Kind::Captions:
+                report(j, writeCaptions(allEntries, j.outPath, err), err);
+                ++others;
                 break;
         }
     }

@@ -54,6 +54,7 @@ std::optional<Kind> kindFromName(const std::string& name) {
     if (name == "particle") return Kind::Particle;
     if (name == "ui") return Kind::Ui;
     if (name == "shader") return Kind::Shader;
+    if (name == "captions") return Kind::Captions;
     return std::nullopt;
 }
 
@@ -64,6 +65,7 @@ const char* kindName(Kind k) {
         case Kind::Particle: return "particle";
         case Kind::Ui: return "ui";
         case Kind::Shader: return "shader";
+        case Kind::Captions: return "captions";
     }
     return "?";
 }

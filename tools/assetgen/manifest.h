@@ -8,7 +8,7 @@
 
 namespace assetgen {
 
-enum class Kind { Picture, Sound, Particle, Ui, Shader };
+enum class Kind { Picture, Sound, Particle, Ui, Shader, Captions };
 
 struct Entry {
     std::string path;  // relative to the output root, as the game names it

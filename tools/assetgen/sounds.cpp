@@ -9,7 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -20,15 +23,18 @@
 
 namespace assetgen {
 
-bool runProgram(const std::vector<std::string>& argv, std::string& err) {
+namespace {
+// Runs argv with standard input and output on /dev/null; its standard error is
+// returned in `output`. True when it exited with 0.
+bool runCapturing(const std::vector<std::string>& argv, std::string& output) {
     int pipeFd[2];
     if (pipe(pipeFd) != 0) {
-        err = "pipe failed";
+        output = "pipe failed";
         return false;
     }
     const pid_t pid = fork();
     if (pid < 0) {
-        err = "fork failed";
+        output = "fork failed";
         return false;
     }
     if (pid == 0) {
@@ -44,14 +50,20 @@ bool runProgram(const std::vector<std::string>& argv, std::string& err) {
         _exit(127);
     }
     close(pipeFd[1]);
-    std::string output;
+    output.clear();
     char buf[512];
     ssize_t n;
     while ((n = read(pipeFd[0], buf, sizeof buf)) > 0) output.append(buf, static_cast<std::size_t>(n));
     close(pipeFd[0]);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+}  // namespace
+
+bool runProgram(const std::vector<std::string>& argv, std::string& err) {
+    std::string output;
+    if (runCapturing(argv, output)) return true;
     std::string cmd;
     for (const auto& a : argv) cmd += (cmd.empty() ? "" : " ") + a;
     if (output.size() > 400) output = output.substr(output.size() - 400);
@@ -121,10 +133,34 @@ public:
         run({"espeak-ng", "-v", "en-us+f3", "-s", "150", "-p", "60", "-w", raw, text});
         return fx(raw, {"highpass", "90", "pad", "0.05", "0.1"});
     }
-    // Normalises and encodes to MP3 (mono, 48 kbit/s).
-    void encode(const std::string& in, const std::string& outPath) {
-        const std::string level = fx(in, {"norm", "-1"});
+    // Brings a sound to an RMS level of `rmsDb` dBFS, or less where that would
+    // push its peak past kPeakCeilingDb, and encodes it to MP3 (mono, 48 kbit/s).
+    void encode(const std::string& in, double rmsDb, const std::string& outPath) {
+        double rms = 0, peak = 0;
+        if (!measure(in, rms, peak)) return;
+        const double gain = std::min(rmsDb - rms, kPeakCeilingDb - peak);
+        const std::string level = fx(in, {"gain", fmt(gain)});
         run({"lame", "--quiet", "--noreplaygain", "-m", "m", "-b", "48", "-q", "2", level, outPath});
+    }
+    // RMS and peak levels of a sound in dBFS, as sox's stats reports them.
+    bool measure(const std::string& in, double& rmsDb, double& peakDb) {
+        if (!ok_) return false;
+        std::string out;
+        if (!runCapturing({"sox", "-R", in, "-n", "stats"}, out)) {
+            err_ += "'sox " + in + " -n stats' failed: " + out;
+            return ok_ = false;
+        }
+        auto field = [&](const char* name, double& value) {
+            const auto at = out.find(name);
+            if (at == std::string::npos) return false;
+            value = std::atof(out.c_str() + at + std::strlen(name));
+            return true;
+        };
+        if (!field("RMS lev dB", rmsDb) || !field("Pk lev dB", peakDb) || rmsDb < -200) {
+            err_ += "no levels for " + in + " (silent?): " + out;
+            return ok_ = false;
+        }
+        return true;
     }
 
 private:
@@ -132,6 +168,8 @@ private:
     void run(const Args& a) {
         if (ok_) ok_ = runProgram(a, err_);
     }
+    // Lame's filter may overshoot a sample peak a little; this leaves room.
+    static constexpr double kPeakCeilingDb = -1.0;
     std::string dir_;
     std::string& err_;
     int counter_ = 0;
@@ -353,7 +391,38 @@ const std::map<std::string, Recipe>& recipes() {
     return table;
 }
 
+// Loudness targets, RMS in dBFS. Speech sits above the effects so that the
+// teacher is heard over a loop; the music sits below both, under everything.
+// Speech has the widest peaks, so the peak ceiling holds most lines a little
+// under their target (about -19 to -21). The mixer then scales every channel
+// down for headroom (engine/sdl).
+constexpr double kSpeechRmsDb = -18.0;
+constexpr double kEffectRmsDb = -23.0;
+constexpr double kMusicRmsDb = -26.0;
+
+double targetFor(const std::string& recipe) {
+    if (recipe.rfind("say:", 0) == 0) return kSpeechRmsDb;
+    const auto w = words(recipe.substr(3));
+    if (w.empty()) return kEffectRmsDb;
+    if (w[0] == "melody-loop") return kMusicRmsDb;
+    // These two end in spoken words: levelled as speech.
+    if (w[0] == "cheer" || w[0] == "jingle") return kSpeechRmsDb;
+    return kEffectRmsDb;
+}
+
 }  // namespace
+
+std::optional<std::string> spokenText(const Entry& e) {
+    if (e.kind != Kind::Sound) return std::nullopt;
+    if (e.size.rfind("say:", 0) == 0) {
+        std::string text = e.size.substr(4);
+        while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+        return text;
+    }
+    const auto w = words(e.size.rfind("fx:", 0) == 0 ? e.size.substr(3) : std::string());
+    if (!w.empty() && (w[0] == "cheer" || w[0] == "jingle") && w.size() > 1) return rest(w, 1);
+    return std::nullopt;
+}
 
 bool makeSound(const Entry& e, const std::string& outPath, const std::string& tmpDir, std::string& err) {
     Studio studio(tmpDir, err);
@@ -364,7 +433,7 @@ bool makeSound(const Entry& e, const std::string& outPath, const std::string& tm
             err = "nothing to say";
             return false;
         }
-        studio.encode(studio.speak(text), outPath);
+        studio.encode(studio.speak(text), kSpeechRmsDb, outPath);
         return studio.ok();
     }
     const auto w = words(recipe.substr(3));
@@ -379,7 +448,7 @@ bool makeSound(const Entry& e, const std::string& outPath, const std::string& tm
     }
     const std::vector<std::string> args(w.begin() + 1, w.end());
     const std::string wav = it->second(studio, args);
-    studio.encode(wav, outPath);
+    studio.encode(wav, targetFor(recipe), outPath);
     return studio.ok();
 }
 

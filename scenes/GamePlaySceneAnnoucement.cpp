@@ -1,0 +1,115 @@
+#include "scenes/GamePlaySceneAnnoucement.h"
+
+#include "engine/actions/actions.h"
+#include "engine/director/director.h"
+#include "engine/nodes/sprite.h"
+#include "engine/services/texture_cache.h"
+#include "frame/SceneFactory.h"
+
+using namespace mz;
+
+namespace {
+Sprite* addSprite(Node* parent, const char* picture, Vec2 at, int z, const char* name) {
+    auto sprite = Sprite::create(picture);
+    sprite->setPosition(at);
+    return parent->addChild(std::move(sprite), z, name);
+}
+} // namespace
+
+std::unique_ptr<GamePlaySceneAnnoucement> GamePlaySceneAnnoucement::create() {
+    return createSceneLayer<GamePlaySceneAnnoucement>();
+}
+
+std::unique_ptr<Scene> GamePlaySceneAnnoucement::createScene() {
+    return createSceneWith<GamePlaySceneAnnoucement>("GamePlaySceneAnnoucement");
+}
+
+bool GamePlaySceneAnnoucement::init() {
+    isBoardEnabled = 0;
+    buildFrame({{100, 100}, {860, 100}, 25});
+
+    background = addSprite(this, "Annoucement/bg.png", {0, 0}, 0, "background");
+    background->setAnchorPoint({0, 0});
+    addSprite(this, "Annoucement/board.png", {347, 441}, 1, "board")->setVisible(false);
+    addSprite(this, "Annoucement/dise.png", {455, 439}, 2, "dice")->setVisible(false);
+    eyeBlink(addSprite(this, "Annoucement/blink.png", {482, 509}, 0, "blink"), 0.07f);
+
+    announcementBubble = addSprite(this, "Annoucement/pop1.png", {206, 446}, 10, "announcementBubble");
+    announcementBubble->setScale(0);
+    leftFigure = addSprite(this, "Annoucement/h1.png", {209, 269}, 4, "leftFigure");
+    leftFigure->setAnchorPoint({0, 0});
+    leftFigure->setScale(0);
+    rightFigure = addSprite(this, "Annoucement/h2.png", {757, 323}, 4, "rightFigure");
+    rightFigure->setAnchorPoint({1, 0});
+    rightFigure->setScale(0);
+    leftSeat = addSprite(this, "Annoucement/seat1.png", {112, 282}, 6, "leftSeat");
+    rightSeat = addSprite(this, "Annoucement/seat2.png", {852, 286}, 6, "rightSeat");
+    // Never drawn: its box is where the board is touched.
+    boardTarget = addSprite(this, "Annoucement/board.png", {481, 512}, 15, "boardTarget");
+    boardTarget->setVisible(false);
+    hintHand = addSprite(this, "Annoucement/pointing-hand.png", {600, 506}, 10, "hintHand");
+    shakeNode(hintHand, 10, 0, 0.7f);
+    hintHand->setVisible(false);
+
+    finishFrame();
+    return true;
+}
+
+void GamePlaySceneAnnoucement::onEnterTransitionDidFinish() {
+    SceneFrame::onEnterTransitionDidFinish();
+    playEffect("sounds/startK.mp3", false);
+    runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([this] {
+                                   hintHand->setVisible(true);
+                                   isBoardEnabled = 1;
+                               })));
+}
+
+bool GamePlaySceneAnnoucement::onTouchBegan(Touch* touch) {
+    const Vec2 p = designPoint(touch);
+    if (isExitDialogShown) return false;
+    sparkleAt(p);
+    if (isBoardEnabled && hits(boardTarget, p)) {
+        isBoardEnabled = 0;
+        hintHand->setVisible(false);
+        announcementBubble->runAction(announcementSequence());
+    }
+    return false;
+}
+
+std::unique_ptr<Action> GamePlaySceneAnnoucement::announcementSequence() {
+    auto say = [this](const char* line) { return CallFunc::create([this, line] { playEffect(line, false); }); };
+    auto bubble = [this](const char* picture) {
+        return CallFunc::create([this, picture] {
+            announcementBubble->setTexture(Director::instance().textureCache().addImage(picture));
+        });
+    };
+    return Sequence::create(
+        ScaleTo::create(0.5f, 1.0f),                                          // 1
+        say("sounds/2nd-scene/speaking-popups/Dear Girls.mp3"),              // 2
+        DelayTime::create(4.0f),                                              // 3
+        ScaleTo::create(0.5f, 0),                                             // 4
+        bubble("Annoucement/pop2.png"),                                       // 5
+        DelayTime::create(1.0f),                                              // 6
+        ScaleTo::create(0.5f, 1.0f),                                          // 7
+        say("sounds/2nd-scene/speaking-popups/Who One Will Be.mp3"),         // 8
+        DelayTime::create(4.0f),                                              // 9
+        ScaleTo::create(0.5f, 0),                                             // 10
+        bubble("Annoucement/pop3.png"),                                       // 11
+        DelayTime::create(1.0f),                                              // 12
+        CallFunc::create([this] { leftFigure->runAction(ScaleTo::create(0.8f, 1.0f)); }), // 13
+        DelayTime::create(1.0f),                                              // 14
+        CallFunc::create([this] {                                             // 15
+            rightFigure->runAction(ScaleTo::create(0.8f, 1.0f));
+            playEffect("sounds/2nd-scene/clap-sound.mp3", false);
+        }),
+        DelayTime::create(2.0f),                                              // 16
+        ScaleTo::create(0.5f, 1.0f),                                          // 17
+        say("sounds/2nd-scene/speaking-popups/Good.mp3"),                    // 18
+        DelayTime::create(4.0f),                                              // 19
+        ScaleTo::create(0.5f, 0),                                             // 20
+        DelayTime::create(2.0f),                                              // 21
+        CallFunc::create([this] {                                             // 22
+            completionEffect();
+            shakeNodeEase(nextItem, 10, 0, 0.7f);
+        }));
+}

@@ -1,0 +1,211 @@
+// The window back end on a real (virtual) X display: the picture keeps the
+// design's shape with bars around it, touches map through the same
+// rectangle, F11 and Alt+Enter switch fullscreen, a resize snaps to the
+// shape, and minimising is reported once each way. Run under xvfb-run with
+// a 1280 x 800 screen and no window manager.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/director/director.h"
+#include "engine/sdl/mixer_audio.h"
+#include "engine/sdl/sdl_window.h"
+#include "support/engine_fixture.h"
+
+namespace mz {
+namespace {
+
+constexpr Color4B kPicture{250, 250, 250, 255};
+
+class WindowTest : public test::EngineFixture {
+protected:
+    void SetUp() override {
+        EngineFixture::SetUp();
+        WindowOptions o;
+        ASSERT_TRUE(window.open(o)) << "no display: run under xvfb-run";
+        // The whole picture in one colour, so bars and picture tell apart.
+        director().setOverlayDrawer([](DrawList& list, const GLView& view) {
+            const Size px = view.getFrameSize();
+            Vertex q[4] = {{0, px.height, kPicture, 0, 0}, {px.width, px.height, kPicture, 0, 0},
+                           {px.width, 0, kPicture, 0, 0}, {0, 0, kPicture, 0, 0}};
+            list.addQuad(nullptr, BlendMode::Normal, q);
+        });
+        director().setInputFilter([this](const InputEvent& e) {
+            seen.push_back(e);
+            return true;
+        });
+    }
+    void TearDown() override {
+        director().setOverlayDrawer(nullptr);
+        director().setInputFilter(nullptr);
+        EngineFixture::TearDown();
+    }
+
+    // Frames until the X server has answered, within a bound.
+    void settle(int count = 20) {
+        for (int i = 0; i < count; ++i) {
+            window.pollEvents(director());
+            director().mainLoop(test::kFrame);
+            window.present(director().drawList());
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    template <class F>
+    bool settleUntil(F done) {
+        for (int i = 0; i < 100 && !done(); ++i) settle(1);
+        settle(3);
+        return done();
+    }
+    std::optional<DecodedImage> wholeWindow() {
+        std::optional<DecodedImage> got;
+        window.captureWholeWindowNextFrame([&](std::optional<DecodedImage> p) { got = std::move(p); });
+        settle(1);
+        return got;
+    }
+    static Color4B at(const DecodedImage& img, int x, int y) {
+        const uint8_t* p = &img.rgba[(static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+    void key(SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
+        for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event e{};
+            e.type = type;
+            e.key.windowID = SDL_GetWindowID(window.window());
+            e.key.keysym.sym = sym;
+            e.key.keysym.mod = mod;
+            SDL_PushEvent(&e);
+        }
+    }
+    void windowEvent(Uint8 event) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = SDL_GetWindowID(window.window());
+        e.window.event = event;
+        SDL_PushEvent(&e);
+    }
+
+    SdlWindowBackend window;
+    std::vector<InputEvent> seen;
+};
+
+TEST_F(WindowTest, FullscreenTogglesWithF11AndAltEnterAndLetterboxes) {
+    settle();
+    EXPECT_EQ(window.drawableSize(), (PixelSize{960, 640}));
+    EXPECT_EQ(window.picture(), (PixelRect{0, 0, 960, 640}));
+
+    key(SDLK_F11);
+    ASSERT_TRUE(settleUntil([&] { return window.drawableSize() == PixelSize{1280, 800}; }))
+        << window.drawableSize().w << "x" << window.drawableSize().h;
+    EXPECT_TRUE(window.isFullscreen());
+    // 1280 x 800 is wider than 3:2: a 1200 x 800 picture between 40-pixel bars.
+    EXPECT_EQ(window.picture(), (PixelRect{40, 0, 1200, 800}));
+    EXPECT_EQ(director().getOpenGLView()->getFrameSize().width, 1200.0f);
+    auto shot = wholeWindow();
+    ASSERT_TRUE(shot);
+    ASSERT_EQ(shot->width, 1280);
+    ASSERT_EQ(shot->height, 800);
+    EXPECT_EQ(at(*shot, 20, 400), (Color4B{0, 0, 0, 255}));
+    EXPECT_EQ(at(*shot, 1260, 400), (Color4B{0, 0, 0, 255}));
+    EXPECT_EQ(at(*shot, 41, 1), kPicture);
+    EXPECT_EQ(at(*shot, 1238, 798), kPicture);
+    EXPECT_TRUE(seen.empty()) << "the fullscreen key reached the game";
+
+    key(SDLK_RETURN, KMOD_LALT);
+    ASSERT_TRUE(settleUntil([&] { return window.drawableSize() == PixelSize{960, 640}; }))
+        << window.drawableSize().w << "x" << window.drawableSize().h;
+    EXPECT_FALSE(window.isFullscreen());
+    EXPECT_EQ(window.picture(), (PixelRect{0, 0, 960, 640}));
+}
+
+TEST_F(WindowTest, TouchesMapThroughTheBars) {
+    ASSERT_TRUE(window.setFullscreen(true));
+    ASSERT_TRUE(settleUntil([&] { return window.drawableSize() == PixelSize{1280, 800}; }));
+    seen.clear();
+    // The picture's bottom-left and top-right corners, and a point on a bar.
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.windowID = SDL_GetWindowID(window.window());
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = 40;
+    e.button.y = 800;
+    SDL_PushEvent(&e);
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = 1240;
+    e.motion.y = 0;
+    SDL_PushEvent(&e);
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.x = 640;
+    e.button.y = 400;
+    SDL_PushEvent(&e);
+    settle(2);
+    std::vector<Vec2> at;
+    for (const auto& ev : seen)
+        if (const auto* t = std::get_if<TouchEvent>(&ev)) at.push_back(t->location);
+    ASSERT_EQ(at.size(), 3u);
+    EXPECT_NEAR(at[0].x, 0, 0.01f);
+    EXPECT_NEAR(at[0].y, 0, 0.01f);
+    EXPECT_NEAR(at[1].x, 960, 0.01f);
+    EXPECT_NEAR(at[1].y, 640, 0.01f);
+    EXPECT_NEAR(at[2].x, 480, 0.01f);
+    EXPECT_NEAR(at[2].y, 320, 0.01f);
+}
+
+TEST_F(WindowTest, AResizeSnapsToTheShape) {
+    settle();
+    // As the user drags the window narrower: the width moved most, the height follows.
+    SDL_SetWindowSize(window.window(), 480, 700);
+    ASSERT_TRUE(settleUntil([&] { return window.drawableSize() == PixelSize{480, 320}; }))
+        << window.drawableSize().w << "x" << window.drawableSize().h;
+    EXPECT_EQ(window.picture(), (PixelRect{0, 0, 480, 320}));
+    auto shot = wholeWindow();
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(at(*shot, 240, 160), kPicture);
+}
+
+// As the desktop program does: the game's loop stops and the speakers hold
+// their sounds while the window is minimised; both go on when it is back.
+TEST_F(WindowTest, MinimisingPausesTheGameAndItsSoundOnceEachWay) {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const std::string tone = std::string(MZ_SOURCE_DIR) + "/tests/fixtures/audio/tone.mp3";
+    MixerAudioPlayer audio([&](const std::string&) { return tone; });
+    ASSERT_TRUE(audio.hasDevice());
+    std::vector<bool> reports;
+    window.setBackgroundHandler([&](bool background) {
+        reports.push_back(background);
+        if (background) {
+            director().stopAnimation();
+            audio.pauseAll();
+        } else {
+            audio.resumeAll();
+            director().startAnimation();
+        }
+    });
+    settle(2);
+    const unsigned id = audio.playEffect("tone.mp3");
+    windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    settle(2);
+    const double stoppedAt = director().getTotalTime();
+    // Well past the tone's length, in real time: nothing moved.
+    settle(40);
+    EXPECT_TRUE(audio.isPaused());
+    EXPECT_TRUE(audio.isEffectPlaying(id));
+    EXPECT_EQ(director().getTotalTime(), stoppedAt);
+
+    windowEvent(SDL_WINDOWEVENT_RESTORED);
+    windowEvent(SDL_WINDOWEVENT_SHOWN);
+    settle(2);
+    EXPECT_FALSE(audio.isPaused());
+    EXPECT_GT(director().getTotalTime(), stoppedAt);
+    EXPECT_TRUE(settleUntil([&] { return !audio.isEffectPlaying(id); }));
+    EXPECT_EQ(reports, (std::vector<bool>{true, false}));
+}
+
+} // namespace
+} // namespace mz

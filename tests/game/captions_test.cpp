@@ -1,0 +1,192 @@
+// Captions: the words file, the overlay's life with its lines (the runner's
+// trace), the band in a capture, the C key and the remembered choice, effects
+// switched off, and a missing font.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/sdl/sdl_image_decoder.h"
+#include "engine/sdl/sdl_text.h"
+#include "game_fixture.h"
+#include "platform/caption_overlay.h"
+#include "platform/game_setup.h"
+#include "platform/headless_runner.h"
+#include "support/test_support.h"
+
+namespace {
+
+const std::string kInstruction = "Let's cut the vegetables! Tap the onion.";
+
+TEST(CaptionsFile, ParsesPathTabWordsAndSkipsTheRest) {
+    const auto map = CaptionOverlay::parse("# comment\n"
+                                           "sounds/a.mp3\tHello there!\n"
+                                           "sounds/b c.mp3\tTwo words\r\n"
+                                           "no tab on this line\n"
+                                           "\tno path\n"
+                                           "sounds/empty.mp3\t\n"
+                                           "\n");
+    ASSERT_EQ(map.size(), 2u);
+    EXPECT_EQ(map.at("sounds/a.mp3"), "Hello there!");
+    EXPECT_EQ(map.at("sounds/b c.mp3"), "Two words");
+}
+
+// A whole run of the runner with captions on or off; its trace's lines.
+class CaptionRunTest : public ::testing::Test {
+protected:
+    std::vector<std::string> run(const std::string& script, bool captions, int expectCode = 0) {
+        GameOptions o;
+        o.headless = true;
+        o.assetsDir = MZ_SOURCE_DIR "/assets";
+        o.dataDir = (dir.path() / "data").string();
+        o.script = (dir.path() / "script.txt").string();
+        o.trace = (dir.path() / "trace.jsonl").string();
+        o.startScene = "GamePlayScenePizzaMaking";
+        o.captions = captions;
+        std::ofstream(o.script, std::ios::binary) << script;
+        EXPECT_EQ(runHeadless(o), expectCode);
+        std::vector<std::string> lines;
+        std::ifstream in(o.trace);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    static std::vector<std::string> of(const std::vector<std::string>& lines, const std::string& fragment) {
+        std::vector<std::string> out;
+        for (const auto& l : lines)
+            if (l.find(fragment) != std::string::npos) out.push_back(l);
+        return out;
+    }
+    mz::test::TempDir dir;
+};
+
+// Counts pixels of the bottom band's area: the words are near white, the
+// band around them dark; the kitchen's loading screen there is neither.
+struct BandPixels {
+    int white = 0, dark = 0;
+};
+BandPixels bandPixels(const std::string& png) {
+    mz::SdlImageDecoder decoder;
+    std::string error;
+    auto img = decoder.decodeFile(png, error);
+    EXPECT_TRUE(img) << error;
+    BandPixels b;
+    if (!img) return b;
+    // The band: centred, about 40 .. 120 px above the bottom of 640.
+    for (int y = img->height - 75; y < img->height - 25; ++y)
+        for (int x = 120; x < img->width - 120; ++x) {
+            const uint8_t* p = &img->rgba[(static_cast<size_t>(y) * static_cast<size_t>(img->width) + static_cast<size_t>(x)) * 4];
+            if (p[0] > 235 && p[1] > 235 && p[2] > 235) ++b.white;
+            if (p[0] < 110 && p[1] < 110 && p[2] < 110) ++b.dark;
+        }
+    return b;
+}
+
+TEST_F(CaptionRunTest, TheBandShowsLegibleWordsOnlyWithCaptionsOn) {
+    const std::string script = "until scene GamePlayScenePizzaMaking 5\nwait 1\ncapture shot.png\nquit\n";
+    // Off first: once on, the data directory remembers it.
+    run(script, false);
+    const BandPixels off = bandPixels((dir.path() / "data/shot.png").string());
+    run(script, true);
+    const BandPixels on = bandPixels((dir.path() / "data/shot.png").string());
+    // White letters on a dark band: thousands of each; without captions, neither.
+    EXPECT_GT(on.white, 3000);
+    EXPECT_GT(on.dark, 10000);
+    EXPECT_LT(off.white, 200);
+    EXPECT_LT(off.dark, 200);
+}
+
+TEST_F(CaptionRunTest, OffByDefaultAndRememberedOnceChosen) {
+    const std::string script = "until scene GamePlayScenePizzaMaking 5\nwait 1\nquit\n";
+    EXPECT_TRUE(of(run(script, false), "\"caption\"").empty());
+    // --captions stores the choice; the next run without it still shows them.
+    EXPECT_EQ(of(run(script, true), "\"key\":\"marzipanvilleCaptions\",\"value\":true").size(), 1u);
+    const auto remembered = of(run(script, false), "\"type\":\"caption\"");
+    ASSERT_EQ(remembered.size(), 1u);
+    EXPECT_NE(remembered[0].find(kInstruction), std::string::npos);
+}
+
+TEST_F(CaptionRunTest, WithEffectsOffTheWordsStillShowForTheLinesLength) {
+    const auto lines = run("set bool effectState false\nuntil scene GamePlayScenePizzaMaking 5\nwait 5\nquit\n", true);
+    EXPECT_TRUE(of(lines, "\"type\":\"effect\"").empty()) << "a sound played with effects off";
+    const auto captions = of(lines, "\"type\":\"caption\"");
+    ASSERT_EQ(captions.size(), 2u);
+    EXPECT_NE(captions[0].find("\"t\":0.600"), std::string::npos) << captions[0];
+    EXPECT_NE(captions[0].find("\"shown\":true"), std::string::npos);
+    // The instruction is 3.6 s long, as when it is heard.
+    EXPECT_NE(captions[1].find("\"t\":4.200"), std::string::npos) << captions[1];
+    EXPECT_NE(captions[1].find("\"shown\":false"), std::string::npos);
+}
+
+TEST_F(CaptionRunTest, AMissingFontIsOneLogLineAndNoCaptions) {
+    setenv("MARZIPANVILLE_FONT", "/nonexistent/font.ttf", 1);
+    const auto lines = run("until scene GamePlayScenePizzaMaking 5\nwait 2\ncapture shot.png\nquit\n", true);
+    unsetenv("MARZIPANVILLE_FONT");
+    EXPECT_TRUE(of(lines, "\"type\":\"caption\"").empty());
+    const auto said = of(lines, "captions:");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("no font file at /nonexistent/font.ttf"), std::string::npos) << said[0];
+    EXPECT_TRUE(of(lines, "text: cannot draw").empty());
+    EXPECT_FALSE(of(lines, "\"type\":\"capture\",\"file\"").empty());
+}
+
+// The overlay on its own, over the game's services.
+class CaptionOverlayTest : public game_test::GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        auto text = std::make_shared<mz::SdlTextRasterizer>();
+        std::string error;
+        ASSERT_TRUE(text->open("", error)) << error;
+        mz::services().text = text;
+        std::string why;
+        ASSERT_TRUE(overlay.load(why)) << why;
+        overlay.setObserver([this](const std::string& t, bool shown) { seen.push_back((shown ? "+" : "-") + t); });
+    }
+    CaptionOverlay overlay;
+    std::vector<std::string> seen;
+};
+
+TEST_F(CaptionOverlayTest, TheCKeyTogglesAndIsRemembered) {
+    overlay.start(false, "");
+    EXPECT_FALSE(overlay.enabled());
+    const unsigned id = audio->playEffect("sounds/3rd-scene-cutting/speaking/start.mp3");
+    overlay.onAudio({mz::AudioEvent::effect("sounds/3rd-scene-cutting/speaking/start.mp3", false, id)});
+    EXPECT_EQ(overlay.shownText(), "");
+    EXPECT_TRUE(overlay.filter(mz::KeyEvent{mz::KeyCode::Other, true, 'c'}));
+    EXPECT_TRUE(overlay.filter(mz::KeyEvent{mz::KeyCode::Other, false, 'c'}));
+    EXPECT_TRUE(overlay.enabled());
+    EXPECT_TRUE(store->getBool(CaptionOverlay::kSettingKey, false));
+    // Turned on mid-line: the line's words show at once.
+    EXPECT_EQ(overlay.shownText(), kInstruction);
+    EXPECT_FALSE(overlay.filter(mz::KeyEvent{mz::KeyCode::Other, true, 'x'}));
+    EXPECT_FALSE(overlay.filter(mz::KeyEvent{mz::KeyCode::Back, true}));
+    overlay.filter(mz::KeyEvent{mz::KeyCode::Other, true, 'c'});
+    EXPECT_FALSE(overlay.enabled());
+    EXPECT_FALSE(store->getBool(CaptionOverlay::kSettingKey, true));
+    EXPECT_EQ(seen, (std::vector<std::string>{"+" + kInstruction, "-" + kInstruction}));
+}
+
+TEST_F(CaptionOverlayTest, StoppingItsLineOrAllEffectsTakesTheCaption) {
+    overlay.start(true, "");
+    const std::string word = "sounds/3rd-scene-cutting/speaking/onion.mp3";
+    unsigned a = audio->playEffect(word);
+    overlay.onAudio(mz::AudioEvent::effect(word, false, a));
+    const unsigned click = audio->playEffect("sounds/selection.mp3");
+    overlay.onAudio(mz::AudioEvent::effect("sounds/selection.mp3", false, click));
+    overlay.onAudio(mz::AudioEvent::stopEffect(click));  // another sound's stop: no matter
+    EXPECT_EQ(overlay.shownText(), "Onion!");
+    overlay.onAudio(mz::AudioEvent::stopEffect(a));
+    EXPECT_EQ(overlay.shownText(), "");
+    a = audio->playEffect(word);
+    overlay.onAudio(mz::AudioEvent::effect(word, false, a));
+    overlay.onAudio(mz::AudioEvent::stopEffects());
+    EXPECT_EQ(overlay.shownText(), "");
+    // A line whose file is missing is never heard, so never shown.
+    overlay.onAudio(mz::AudioEvent::effect(word, false, 99, 1, 0, 1, true));
+    EXPECT_EQ(overlay.shownText(), "");
+}
+
+} // namespace

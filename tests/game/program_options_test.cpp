@@ -1,0 +1,81 @@
+// What the programs say about themselves and where their log goes: the
+// options with their defaults, the version, and the log file that rotates.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/game_setup.h"
+#include "platform/log_file.h"
+#include "support/test_support.h"
+
+namespace {
+
+TEST(ProgramOptions, HelpNamesDefaultsDataDirScenesAndKeys) {
+    const std::string help = gameUsage();
+    for (const char* part : {"--ads", "--captions", "--fullscreen", "--verbose", "--version", "(default 960x640)",
+                             "/Marzipanville/settings.sqlite", "/Marzipanville/marzipanville.log",
+                             "GamePlayScenePizzaMaking", "Escape, Backspace", "F11, Alt+Enter"})
+        EXPECT_NE(help.find(part), std::string::npos) << part;
+}
+
+TEST(ProgramOptions, NewFlagsParseAndStayOffByDefault) {
+    GameOptions plain;
+    ASSERT_FALSE(parseGameOptions({}, plain));
+    EXPECT_FALSE(plain.ads);
+    EXPECT_FALSE(plain.captions);
+    EXPECT_FALSE(plain.verbose);
+    GameOptions all;
+    ASSERT_FALSE(parseGameOptions({"--ads", "--captions", "--verbose", "--version"}, all));
+    EXPECT_TRUE(all.ads && all.captions && all.verbose && all.version);
+    EXPECT_EQ(gameVersion().rfind("marzipanville ", 0), 0u);
+    EXPECT_GT(gameVersion().size(), std::string("marzipanville ").size());
+}
+
+TEST(ProgramOptions, VerboseOrTheEnvironmentSendsLogsToTheTerminal) {
+    unsetenv("MARZIPANVILLE_LOG");
+    GameOptions o;
+    EXPECT_FALSE(logToStandardError(o));
+    setenv("MARZIPANVILLE_LOG", "1", 1);
+    EXPECT_TRUE(logToStandardError(o));
+    setenv("MARZIPANVILLE_LOG", "0", 1);
+    EXPECT_FALSE(logToStandardError(o));
+    unsetenv("MARZIPANVILLE_LOG");
+    o.verbose = true;
+    EXPECT_TRUE(logToStandardError(o));
+}
+
+TEST(LogFileTest, AppendsAndRotatesAtOneMegabyte) {
+    mz::test::TempDir dir;
+    const std::string path = dir.str() + "/marzipanville.log";
+    {
+        std::ofstream(path) << "from before\n";
+    }
+    LogFile log;
+    std::string error;
+    ASSERT_TRUE(log.open(path, error)) << error;
+    const std::string line(999, 'x');  // 1000 bytes with its newline
+    for (int i = 0; i < 1100; ++i) log.write(line);
+    log.write("newest");
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(fs::exists(path + ".1"));
+    EXPECT_LE(fs::file_size(path + ".1"), static_cast<uintmax_t>(LogFile::kMaxBytes));
+    EXPECT_LE(fs::file_size(path), static_cast<uintmax_t>(LogFile::kMaxBytes));
+    // Nothing lost across the turn: the old file plus the new one hold every line.
+    EXPECT_EQ(fs::file_size(path + ".1") + fs::file_size(path), 12u + 1100u * 1000u + 7u);
+    std::ifstream in(path + ".1");
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "from before");
+}
+
+TEST(LogFileTest, UnwritablePlaceIsAClearError) {
+    LogFile log;
+    std::string error;
+    EXPECT_FALSE(log.open("/nonexistent-dir/marzipanville.log", error));
+    EXPECT_NE(error.find("/nonexistent-dir/marzipanville.log"), std::string::npos);
+    log.write("goes nowhere, no crash");
+}
+
+} // namespace
