@@ -87,6 +87,9 @@ bool SdlWindowBackend::openSurfaceRenderer() {
     sdlRenderer_ = nullptr;
     if (canvas_) SDL_FreeSurface(canvas_);
     canvas_ = nullptr;
+    // The window's own pixels, not a GPU texture standing in for them: the
+    // GPU here is the software rasteriser this route avoids.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     surface_ = SDL_GetWindowSurface(window_);
     // Drawn in the renderer's own format, where its copies are fastest, then
     // sent in changed parts.
