@@ -138,7 +138,9 @@ const SdlRenderer::Scaled* SdlRenderer::scaledFor(const TexturePtr& texture, con
         kept.lastUsed = frame_ + 1;  // the one about to be drawn stays
         trimScaled();
         auto again = scaled_.find(key);
-        return again == scaled_.end() ? nullptr : &again->second;
+        if (again == scaled_.end()) return nullptr;
+        again->second.lastUsed = frame_;
+        return &again->second;
     }
     return &kept;
 }
