@@ -30,9 +30,10 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target) : renderer
             }
         }
     }
-    if (software_ && target && !SDL_MUSTLOCK(target) && (target->format->format == SDL_PIXELFORMAT_ARGB8888 || target->format->format == SDL_PIXELFORMAT_RGB888) &&
-        format_ == SDL_PIXELFORMAT_ARGB8888)
-        target_ = target;
+    // Direct drawing works on 0xAARRGGBB pixels (the alpha byte unused in XRGB).
+    const bool argbTarget = target && (target->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+                                       target->format->format == SDL_PIXELFORMAT_RGB888);
+    if (software_ && argbTarget && !SDL_MUSTLOCK(target) && format_ == SDL_PIXELFORMAT_ARGB8888) target_ = target;
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -254,33 +255,30 @@ void emit(const Vertex& a, const Vertex& b, const Vertex& c, std::vector<Vertex>
     idx.insert(idx.end(), {base, base + 1, base + 2});
 }
 
-// One row of a direct copy, in the renderer's own blend: modulate by the
+// One pixel of a direct copy, in the renderer's own blend: modulate by the
 // colour, weight by alpha, then add (saturating) or mix over what is there.
 // Pixels are 0xAARRGGBB.
 inline void blendPixel(uint32_t p, uint32_t* to, Color4B mod, bool additive) {
-    const uint32_t mr = mod.r, mg = mod.g, mb = mod.b, ma = mod.a;
-    {
-        const uint32_t sa = (p >> 24) * ma / 255;
-        if (sa == 0) return;
-        uint32_t sr = ((p >> 16) & 0xff) * mr / 255, sg = ((p >> 8) & 0xff) * mg / 255, sb = (p & 0xff) * mb / 255;
-        sr = sr * sa / 255;
-        sg = sg * sa / 255;
-        sb = sb * sa / 255;
-        const uint32_t d = *to;
-        uint32_t dr = (d >> 16) & 0xff, dg = (d >> 8) & 0xff, db = d & 0xff, da = d >> 24;
-        if (additive) {
-            dr = std::min(dr + sr, 255u);
-            dg = std::min(dg + sg, 255u);
-            db = std::min(db + sb, 255u);
-        } else {
-            const uint32_t k = 255 - sa;
-            dr = sr + k * dr / 255;
-            dg = sg + k * dg / 255;
-            db = sb + k * db / 255;
-            da = sa + k * da / 255;
-        }
-        *to = (da << 24) | (dr << 16) | (dg << 8) | db;
+    const uint32_t sa = (p >> 24) * mod.a / 255;
+    if (sa == 0) return;
+    uint32_t sr = ((p >> 16) & 0xff) * mod.r / 255, sg = ((p >> 8) & 0xff) * mod.g / 255, sb = (p & 0xff) * mod.b / 255;
+    sr = sr * sa / 255;
+    sg = sg * sa / 255;
+    sb = sb * sa / 255;
+    const uint32_t d = *to;
+    uint32_t dr = (d >> 16) & 0xff, dg = (d >> 8) & 0xff, db = d & 0xff, da = d >> 24;
+    if (additive) {
+        dr = std::min(dr + sr, 255u);
+        dg = std::min(dg + sg, 255u);
+        db = std::min(db + sb, 255u);
+    } else {
+        const uint32_t k = 255 - sa;
+        dr = sr + k * dr / 255;
+        dg = sg + k * dg / 255;
+        db = sb + k * db / 255;
+        da = sa + k * da / 255;
     }
+    *to = (da << 24) | (dr << 16) | (dg << 8) | db;
 }
 
 void blendRowScalar(const uint32_t* from, uint32_t* to, int n, Color4B mod, bool additive) {
