@@ -21,8 +21,8 @@ class SdlRenderer {
 public:
     // Takes a renderer it does not own; `target` is the surface drawn into
     // for a software renderer (null for a window).
-    // A software renderer given its target surface (ARGB or XRGB, unlocked) draws
-    // scaled blended copies itself, straight into the surface.
+    // A software renderer given its target surface (ARGB or XRGB, unlocked)
+    // draws upright copies and fills itself, straight into the surface.
     explicit SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target = nullptr);
     ~SdlRenderer();
     SdlRenderer(const SdlRenderer&) = delete;
@@ -39,7 +39,7 @@ public:
     static constexpr size_t kMaxSplitTrianglesPerFrame = 100000;
     // Triangles the last render() added by cutting.
     size_t splitTriangles() const { return splitTriangles_; }
-    // Copies the last render() drew itself into the target surface.
+    // Copies and fills the last render() drew itself into the target surface.
     size_t directCopies() const { return directCopies_; }
     // Bytes of scaled pictures kept for the direct copies.
     size_t scaledCacheBytes() const { return scaledBytes_; }
