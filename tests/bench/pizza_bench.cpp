@@ -7,6 +7,8 @@
 // below. Prints the busy/bare ratio at the end.
 #include <benchmark/benchmark.h>
 
+#include "bench_game.h"
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -37,61 +39,10 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 30;
-
-// Services as the headless game has them, over the source tree's assets.
-class Services {
-public:
-    Services() : dir_(std::filesystem::temp_directory_path() / ("mz-pizza-bench-" + std::to_string(getpid()))) {
-        std::filesystem::create_directories(dir_);
-        mz::Services s;
-        s.files = std::make_shared<mz::FileUtils>(MZ_SOURCE_DIR "/assets");
-        (void)s.files->setWritablePath(dir_.string());
-        s.settings = std::make_shared<mz::InMemorySettingsStore>();
-        s.images = std::make_shared<mz::SdlImageDecoder>();
-        s.audio = std::make_shared<mz::RecordingAudioPlayer>(
-            [f = s.files](const std::string& n) { return f->fullPathForFilename(n); },
-            [] { return mz::Director::instance().getTotalTime(); });
-        s.urlOpener = std::make_shared<mz::RecordingUrlOpener>();
-        mz::installServices(std::move(s));
-        for (const char* p : {"Armatures", "misc", "scenes", "sounds"}) mz::files().addSearchPath(p);
-        gameConfig().promoServer.clear();
-        writeLaunchValues(LaunchWriter::Policy);
-        writeLaunchValues(LaunchWriter::Splash);
-        NDKHelper::setHostSender([](const std::string&) {});
-    }
-    ~Services() {
-        resetGame();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-
-    // A fresh director at game time 0, its pictures found in the assets.
-    static mz::Director& freshDirector() {
-        // The promotion's requests run on the director's queue.
-        Promotion::resetForTests();
-        mz::Director::destroyInstance();
-        mz::setEngineSeed(1);
-        auto& d = mz::Director::instance();
-        d.textureCache().setResolver([](const std::string& n) { return mz::files().fullPathForFilename(n); });
-        return d;
-    }
-
-private:
-    std::filesystem::path dir_;
-};
-
-void frames(mz::Director& d, int n) {
-    for (int i = 0; i < n; ++i) d.mainLoop(kFrame);
-}
-
-void tapOn(mz::Director& d, const char* name) {
-    mz::Node* n = d.getRunningScene()->findDescendant(name);
-    const mz::Vec2 p = n->getParent()->convertToWorldSpace(n->getBoundingBox().center());
-    d.queueInput(mz::TouchEvent{mz::TouchPhase::Began, 1, p});
-    d.queueInput(mz::TouchEvent{mz::TouchPhase::Ended, 1, p});
-    frames(d, 1);
-}
+using bench::frames;
+using bench::kFrame;
+using bench::tapOn;
+using Services = bench::GameServices;
 
 // From the entrance to the first frame of the second cut, the knife tapped
 // as soon as it may be so the last step's burst is still in the air.
@@ -112,7 +63,7 @@ mz::Director& busiestMoment() {
 }
 
 void BM_PizzaSceneCreation(benchmark::State& state) {
-    Services services;
+    Services services("pizza-bench");
     auto& d = Services::freshDirector();
     (void)d;
     for (auto _ : state) {
@@ -123,7 +74,7 @@ void BM_PizzaSceneCreation(benchmark::State& state) {
 
 // One frame, averaged over the ten frames from the saw's start.
 void BM_PizzaBusiestFrame(benchmark::State& state) {
-    Services services;
+    Services services("pizza-bench");
     constexpr int kFrames = 10;
     for (auto _ : state) {
         auto& d = busiestMoment();
@@ -139,7 +90,7 @@ void BM_PizzaBusiestFrame(benchmark::State& state) {
 
 // The kitchen's pictures where they stand at that moment, with nothing moving.
 void BM_BareSpriteFrame(benchmark::State& state) {
-    Services services;
+    Services services("pizza-bench");
     std::vector<std::pair<mz::TexturePtr, mz::Affine>> pictures;
     {
         auto& d = busiestMoment();

@@ -6,6 +6,8 @@
 // input.
 #include <benchmark/benchmark.h>
 
+#include "bench_game.h"
+
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -31,61 +33,10 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 30;
-
-// Services as the headless game has them, over the source tree's assets.
-class Services {
-public:
-    Services() : dir_(std::filesystem::temp_directory_path() / ("mz-salad-bench-" + std::to_string(getpid()))) {
-        std::filesystem::create_directories(dir_);
-        mz::Services s;
-        s.files = std::make_shared<mz::FileUtils>(MZ_SOURCE_DIR "/assets");
-        (void)s.files->setWritablePath(dir_.string());
-        s.settings = std::make_shared<mz::InMemorySettingsStore>();
-        s.images = std::make_shared<mz::SdlImageDecoder>();
-        s.audio = std::make_shared<mz::RecordingAudioPlayer>(
-            [f = s.files](const std::string& n) { return f->fullPathForFilename(n); },
-            [] { return mz::Director::instance().getTotalTime(); });
-        s.urlOpener = std::make_shared<mz::RecordingUrlOpener>();
-        mz::installServices(std::move(s));
-        for (const char* p : {"Armatures", "misc", "scenes", "sounds"}) mz::files().addSearchPath(p);
-        gameConfig().promoServer.clear();
-        writeLaunchValues(LaunchWriter::Policy);
-        writeLaunchValues(LaunchWriter::Splash);
-        NDKHelper::setHostSender([](const std::string&) {});
-    }
-    ~Services() {
-        resetGame();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-
-    // A fresh director at game time 0, its pictures found in the assets.
-    static mz::Director& freshDirector() {
-        // The promotion's requests run on the director's queue.
-        Promotion::resetForTests();
-        mz::Director::destroyInstance();
-        mz::setEngineSeed(1);
-        auto& d = mz::Director::instance();
-        d.textureCache().setResolver([](const std::string& n) { return mz::files().fullPathForFilename(n); });
-        return d;
-    }
-
-private:
-    std::filesystem::path dir_;
-};
-
-void frames(mz::Director& d, int n) {
-    for (int i = 0; i < n; ++i) d.mainLoop(kFrame);
-}
-
-void tapOn(mz::Director& d, const char* name) {
-    mz::Node* n = d.getRunningScene()->findDescendant(name);
-    const mz::Vec2 p = n->getParent()->convertToWorldSpace(n->getBoundingBox().center());
-    d.queueInput(mz::TouchEvent{mz::TouchPhase::Began, 1, p});
-    d.queueInput(mz::TouchEvent{mz::TouchPhase::Ended, 1, p});
-    frames(d, 1);
-}
+using bench::frames;
+using bench::kFrame;
+using bench::tapOn;
+using Services = bench::GameServices;
 
 // From the entrance to the spoon over the bowl, ready to be grabbed; each
 // step tapped once its target is enabled.
@@ -110,7 +61,7 @@ mz::Director& readyToStir() {
 }
 
 void BM_SaladSceneCreation(benchmark::State& state) {
-    Services services;
+    Services services("salad-bench");
     auto& d = Services::freshDirector();
     (void)d;
     for (auto _ : state) {
@@ -121,7 +72,7 @@ void BM_SaladSceneCreation(benchmark::State& state) {
 
 // One frame holding `range(0)` moves of the grabbing touch over the bowl.
 void BM_SaladStirringFrame(benchmark::State& state) {
-    Services services;
+    Services services("salad-bench");
     const int moves = static_cast<int>(state.range(0));
     for (auto _ : state) {
         auto& d = readyToStir();

@@ -5,6 +5,8 @@
 //
 //   scenes_bench [benchmark options]
 #include <benchmark/benchmark.h>
+
+#include "bench_game.h"
 #include <unistd.h>
 
 #include <cstdio>
@@ -31,29 +33,6 @@
 
 namespace {
 
-// The game's services over the source tree's assets, for creating scenes
-// without the runner.
-void installBenchServices(const std::string& dataDir) {
-    mz::Services s;
-    s.files = std::make_shared<mz::FileUtils>(MZ_SOURCE_DIR "/assets");
-    (void)s.files->setWritablePath(dataDir);
-    s.settings = std::make_shared<mz::InMemorySettingsStore>();
-    s.images = std::make_shared<mz::SdlImageDecoder>();
-    s.audio = std::make_shared<mz::RecordingAudioPlayer>(
-        [f = s.files](const std::string& n) { return f->fullPathForFilename(n); },
-        [] { return mz::Director::instance().getTotalTime(); });
-    s.urlOpener = std::make_shared<mz::RecordingUrlOpener>();
-    mz::installServices(std::move(s));
-    for (const char* p : {"Armatures", "misc", "scenes", "sounds"}) mz::files().addSearchPath(p);
-    installGameScenes();
-    gameConfig().promoServer.clear();
-    writeLaunchValues(LaunchWriter::Policy);
-    writeLaunchValues(LaunchWriter::Splash);
-    NDKHelper::setHostSender([](const std::string&) {});
-    mz::Director::instance().textureCache().setResolver(
-        [](const std::string& n) { return mz::files().fullPathForFilename(n); });
-}
-
 std::filesystem::path workDir() {
     static const auto dir = std::filesystem::temp_directory_path() / ("mz-scenes-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
@@ -61,10 +40,10 @@ std::filesystem::path workDir() {
 }
 
 void BM_SceneCreation(benchmark::State& state, std::string name) {
-    installBenchServices(workDir().string());
+    bench::GameServices services("scenes-bench-creation");
+    bench::GameServices::freshDirector();
     benchmark::DoNotOptimize(createScene(name));  // decodes its pictures once
     for (auto _ : state) benchmark::DoNotOptimize(createScene(name));
-    resetGame();
 }
 
 struct Busiest {
