@@ -12,7 +12,7 @@ HeadlessBackend::HeadlessBackend(int width, int height) : width_(std::max(1, wid
         log("headless: no offscreen renderer: %s", SDL_GetError());
         return;
     }
-    renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
+    renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, surface_);
 }
 
 HeadlessBackend::~HeadlessBackend() {

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/core/log.h"
 
@@ -14,7 +18,7 @@ static_assert(offsetof(Vertex, x) == offsetof(SDL_Vertex, position));
 static_assert(offsetof(Vertex, color) == offsetof(SDL_Vertex, color));
 static_assert(offsetof(Vertex, u) == offsetof(SDL_Vertex, tex_coord));
 
-SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target) : renderer_(renderer) {
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer_, &info) == 0) {
         software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || SDL_strcmp(info.name, "software") == 0;
@@ -26,6 +30,10 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
             }
         }
     }
+    // Direct drawing works on 0xAARRGGBB pixels (the alpha byte unused in XRGB).
+    const bool argbTarget = target && (target->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+                                       target->format->format == SDL_PIXELFORMAT_RGB888);
+    if (software_ && argbTarget && !SDL_MUSTLOCK(target) && format_ == SDL_PIXELFORMAT_ARGB8888) target_ = target;
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -52,6 +60,12 @@ SDL_Texture* SdlRenderer::textureFor(const TexturePtr& texture) {
         logOnce(std::string("renderer: cannot upload texture: ") + SDL_GetError());
     }
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    if (target_) {
+        u.pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+        std::memcpy(u.pixels.data(), converted.data(), converted.size());
+        u.width = w;
+        u.height = h;
+    }
     u.opaque = true;
     const auto& px = texture->pixels();
     for (size_t i = 3; i < px.size() && u.opaque; i += 4) u.opaque = px[i] == 255;
@@ -70,10 +84,79 @@ void SdlRenderer::sweep() {
             ++it;
         }
     }
+    // Scaled pictures of sizes no longer drawn (a pulsing sprite leaves one
+    // per frame) or of textures gone.
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        auto t = textures_.find(it->first.texture);
+        if (frame_ - it->second.lastUsed > 30 || t == textures_.end() || t->second.version != it->first.version) {
+            scaledBytes_ -= it->second.pixels.size() * 4;
+            it = scaled_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+size_t SdlRenderer::ScaledKeyHash::operator()(const ScaledKey& k) const {
+    size_t h = k.texture;
+    for (int v : {static_cast<int>(k.version), k.sx, k.sy, k.sw, k.sh, k.w, k.h})
+        h = h * 1000003u ^ static_cast<size_t>(static_cast<unsigned>(v));
+    return h;
+}
+
+void SdlRenderer::trimScaled() {
+    while (scaledBytes_ > kMaxScaledCacheBytes && !scaled_.empty()) {
+        auto oldest = scaled_.begin();
+        for (auto it = scaled_.begin(); it != scaled_.end(); ++it)
+            if (it->second.lastUsed < oldest->second.lastUsed) oldest = it;
+        scaledBytes_ -= oldest->second.pixels.size() * 4;
+        scaled_.erase(oldest);
+    }
+}
+
+const SdlRenderer::Scaled* SdlRenderer::scaledFor(const TexturePtr& texture, const Uploaded& u, const SDL_Rect& src,
+                                                  int w, int h) {
+    const ScaledKey key{texture->id(), u.version, src.x, src.y, src.w, src.h, w, h};
+    auto it = scaled_.find(key);
+    if (it != scaled_.end()) {
+        it->second.lastUsed = frame_;
+        return &it->second;
+    }
+    // The renderer's own stretch, so the pixels are the ones its copy uses.
+    Scaled s;
+    s.pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    s.lastUsed = frame_;
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(u.pixels.data()), u.width, u.height,
+                                                           32, u.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(s.pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+    const bool ok = from && to && SDL_SoftStretchLinear(from, &src, to, nullptr) == 0;
+    if (from) SDL_FreeSurface(from);
+    if (to) SDL_FreeSurface(to);
+    if (!ok) return nullptr;
+    scaledBytes_ += s.pixels.size() * 4;
+    auto& kept = scaled_[key] = std::move(s);
+    if (scaledBytes_ > kMaxScaledCacheBytes) {
+        kept.lastUsed = frame_ + 1;  // the one about to be drawn stays
+        trimScaled();
+        auto again = scaled_.find(key);
+        if (again == scaled_.end()) return nullptr;
+        again->second.lastUsed = frame_;
+        return &again->second;
+    }
+    return &kept;
 }
 
 void SdlRenderer::render(const DrawList& list) {
     splitTriangles_ = 0;
+    directCopies_ = 0;
+    ++frame_;
+    if (target_) {
+        // Direct drawing keeps to the viewport as the renderer's own does.
+        SDL_RenderGetViewport(renderer_, &viewport_);
+        const SDL_Rect whole{0, 0, target_->w, target_->h};
+        if (viewport_.w <= 0 || viewport_.h <= 0) viewport_ = whole;
+        else SDL_IntersectRect(&viewport_, &whole, &viewport_);
+    }
     if (SDL_GetRendererOutputSize(renderer_, &targetWidth_, &targetHeight_) != 0) targetWidth_ = targetHeight_ = 0;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -171,7 +254,175 @@ void emit(const Vertex& a, const Vertex& b, const Vertex& c, std::vector<Vertex>
     out.push_back(c);
     idx.insert(idx.end(), {base, base + 1, base + 2});
 }
+
+// One pixel of a direct copy, in the renderer's own blend: modulate by the
+// colour, weight by alpha, then add (saturating) or mix over what is there.
+// Pixels are 0xAARRGGBB.
+inline void blendPixel(uint32_t p, uint32_t* to, Color4B mod, bool additive) {
+    const uint32_t sa = (p >> 24) * mod.a / 255;
+    if (sa == 0) return;
+    uint32_t sr = ((p >> 16) & 0xff) * mod.r / 255, sg = ((p >> 8) & 0xff) * mod.g / 255, sb = (p & 0xff) * mod.b / 255;
+    sr = sr * sa / 255;
+    sg = sg * sa / 255;
+    sb = sb * sa / 255;
+    const uint32_t d = *to;
+    uint32_t dr = (d >> 16) & 0xff, dg = (d >> 8) & 0xff, db = d & 0xff, da = d >> 24;
+    if (additive) {
+        dr = std::min(dr + sr, 255u);
+        dg = std::min(dg + sg, 255u);
+        db = std::min(db + sb, 255u);
+    } else {
+        const uint32_t k = 255 - sa;
+        dr = sr + k * dr / 255;
+        dg = sg + k * dg / 255;
+        db = sb + k * db / 255;
+        da = sa + k * da / 255;
+    }
+    *to = (da << 24) | (dr << 16) | (dg << 8) | db;
+}
+
+void blendRowScalar(const uint32_t* from, uint32_t* to, int n, Color4B mod, bool additive) {
+    for (int x = 0; x < n; ++x) blendPixel(from[x], to + x, mod, additive);
+}
+
+#if defined(__SSE2__)
+// x / 255 rounded down, exact for x <= 255 * 255.
+inline __m128i div255(__m128i x) {
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+
+// Two pixels widened to 16 bits a channel: the same steps as the scalar row.
+inline __m128i blendTwo(__m128i s, __m128i d, __m128i mod, __m128i alphaLanes, bool additive) {
+    __m128i m = div255(_mm_mullo_epi16(s, mod));
+    __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(m, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    __m128i pm = div255(_mm_mullo_epi16(m, a));
+    pm = _mm_or_si128(_mm_andnot_si128(alphaLanes, pm), _mm_and_si128(alphaLanes, m));  // alpha stays sa
+    if (additive) return pm;  // added to the bytes by the caller
+    __m128i k = _mm_sub_epi16(_mm_set1_epi16(255), a);
+    return _mm_add_epi16(pm, div255(_mm_mullo_epi16(k, d)));
+}
+
+void blendRow(const uint32_t* from, uint32_t* to, int n, Color4B mod, bool additive) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i mod16 = _mm_set_epi16(mod.a, mod.r, mod.g, mod.b, mod.a, mod.r, mod.g, mod.b);
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alphaBytes), zero)) == 0xffff) continue;
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + x));
+        const __m128i lo = blendTwo(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), mod16, alphaLanes, additive);
+        const __m128i hi = blendTwo(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), mod16, alphaLanes, additive);
+        __m128i out = _mm_packus_epi16(lo, hi);
+        if (additive) out = _mm_adds_epu8(d, _mm_andnot_si128(alphaBytes, out));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), out);
+    }
+    blendRowScalar(from + x, to + x, n - x, mod, additive);
+}
+
+// A row of one colour over what is there: the same sums with the source
+// worked out once.
+void fillRow(uint32_t* to, int n, Color4B color, bool additive) {
+    const uint32_t sa = color.a;
+    const uint32_t sr = color.r * sa / 255, sg = color.g * sa / 255, sb = color.b * sa / 255;
+    int x = 0;
+    if (additive) {
+        const __m128i add = _mm_set1_epi32(static_cast<int>((sr << 16) | (sg << 8) | sb));
+        for (; x + 4 <= n; x += 4) {
+            __m128i* p = reinterpret_cast<__m128i*>(to + x);
+            _mm_storeu_si128(p, _mm_adds_epu8(_mm_loadu_si128(p), add));
+        }
+    } else {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i src = _mm_set_epi16(static_cast<short>(sa), static_cast<short>(sr), static_cast<short>(sg),
+                                          static_cast<short>(sb), static_cast<short>(sa), static_cast<short>(sr),
+                                          static_cast<short>(sg), static_cast<short>(sb));
+        const __m128i k = _mm_set1_epi16(static_cast<short>(255 - sa));
+        for (; x + 4 <= n; x += 4) {
+            __m128i* p = reinterpret_cast<__m128i*>(to + x);
+            const __m128i d = _mm_loadu_si128(p);
+            const __m128i lo = _mm_add_epi16(src, div255(_mm_mullo_epi16(k, _mm_unpacklo_epi8(d, zero))));
+            const __m128i hi = _mm_add_epi16(src, div255(_mm_mullo_epi16(k, _mm_unpackhi_epi8(d, zero))));
+            _mm_storeu_si128(p, _mm_packus_epi16(lo, hi));
+        }
+    }
+    for (; x < n; ++x) blendPixel(0xffffffffu, to + x, color, additive);
+}
+#else
+void blendRow(const uint32_t* from, uint32_t* to, int n, Color4B mod, bool additive) {
+    blendRowScalar(from, to, n, mod, additive);
+}
+
+void fillRow(uint32_t* to, int n, Color4B color, bool additive) {
+    for (int x = 0; x < n; ++x) blendPixel(0xffffffffu, to + x, color, additive);
+}
+#endif
 } // namespace
+
+bool SdlRenderer::copyDirect(const TexturePtr& texture, const SDL_Rect& src, const SDL_FRect& dst, Color4B mod,
+                             BlendMode blend, bool opaque) {
+    if (!target_ || !texture) return false;
+    auto found = textures_.find(texture->id());
+    if (found == textures_.end() || found->second.pixels.empty()) return false;
+    const Uploaded& u = found->second;
+    // Whole pixels as the renderer takes them (cut towards zero), inside its viewport.
+    const int dx = viewport_.x + static_cast<int>(dst.x), dy = viewport_.y + static_cast<int>(dst.y);
+    const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+    if (w <= 0 || h <= 0 || src.w <= 0 || src.h <= 0) return true;
+    if (src.x < 0 || src.y < 0 || src.x + src.w > u.width || src.y + src.h > u.height) return false;
+    const int x0 = std::max(dx, viewport_.x), y0 = std::max(dy, viewport_.y);
+    const int x1 = std::min(dx + w, viewport_.x + viewport_.w), y1 = std::min(dy + h, viewport_.y + viewport_.h);
+    if (x0 >= x1 || y0 >= y1 || mod.a == 0) return true;
+    // An unscaled copy reads the picture itself; a scaled one its stretch.
+    const uint32_t* pixels = nullptr;
+    size_t stride = 0;
+    if (w == src.w && h == src.h) {
+        pixels = u.pixels.data() + static_cast<size_t>(src.y) * static_cast<size_t>(u.width) + src.x;
+        stride = static_cast<size_t>(u.width);
+    } else {
+        const Scaled* s = scaledFor(texture, u, src, w, h);
+        if (!s) return false;
+        pixels = s->pixels.data();
+        stride = static_cast<size_t>(w);
+    }
+    SDL_RenderFlush(renderer_);  // what is queued lands first
+    ++directCopies_;
+    const bool additive = blend == BlendMode::Additive;
+    // An opaque picture drawn untinted at full opacity covers what is there.
+    const bool plain = !additive && opaque && mod == Color4B{255, 255, 255, 255};
+    auto* base = static_cast<uint8_t*>(target_->pixels);
+    for (int y = y0; y < y1; ++y) {
+        const uint32_t* from = pixels + static_cast<size_t>(y - dy) * stride + (x0 - dx);
+        uint32_t* to = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * static_cast<size_t>(target_->pitch)) + x0;
+        if (plain) std::memcpy(to, from, static_cast<size_t>(x1 - x0) * 4);
+        else blendRow(from, to, x1 - x0, mod, additive);
+    }
+    return true;
+}
+
+bool SdlRenderer::fillDirect(const SDL_FRect& dst, Color4B color, BlendMode blend) {
+    if (!target_) return false;
+    const int dx = viewport_.x + static_cast<int>(dst.x), dy = viewport_.y + static_cast<int>(dst.y);
+    const int x0 = std::max(dx, viewport_.x), y0 = std::max(dy, viewport_.y);
+    const int x1 = std::min(dx + static_cast<int>(dst.w), viewport_.x + viewport_.w);
+    const int y1 = std::min(dy + static_cast<int>(dst.h), viewport_.y + viewport_.h);
+    if (x0 >= x1 || y0 >= y1 || color.a == 0) return true;
+    SDL_RenderFlush(renderer_);
+    ++directCopies_;
+    const bool additive = blend == BlendMode::Additive;
+    const size_t n = static_cast<size_t>(x1 - x0);
+    // The renderer's blended fill: white pixels modulated by the colour.
+    const uint32_t solid = (uint32_t{color.a} << 24) | (uint32_t{color.r} << 16) | (uint32_t{color.g} << 8) | color.b;
+    const bool plain = !additive && color.a == 255;
+    auto* base = static_cast<uint8_t*>(target_->pixels);
+    for (int y = y0; y < y1; ++y) {
+        uint32_t* to = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * static_cast<size_t>(target_->pitch)) + x0;
+        if (plain) std::fill(to, to + n, solid);
+        else fillRow(to, static_cast<int>(n), color, additive);
+    }
+    return true;
+}
 
 bool SdlRenderer::isOpaque(const TexturePtr& texture) const {
     if (!texture) return false;
@@ -215,6 +466,10 @@ void SdlRenderer::renderSoftwareBatch(const DrawList& list, const DrawBatch& bat
                                        static_cast<int>(std::lround(std::abs(up.u1 - up.u0) * static_cast<float>(texW))),
                                        static_cast<int>(std::lround(std::abs(up.v1 - up.v0) * static_cast<float>(texH)))};
                     const int flip = (up.u1 < up.u0 ? SDL_FLIP_HORIZONTAL : 0) | (up.v1 < up.v0 ? SDL_FLIP_VERTICAL : 0);
+                    if (flip == 0 && copyDirect(batch.texture, src, up.dst, up.color, batch.blend, opaque)) {
+                        i += 6;
+                        continue;
+                    }
                     SDL_SetTextureColorMod(tex, up.color.r, up.color.g, up.color.b);
                     SDL_SetTextureAlphaMod(tex, up.color.a);
                     // An opaque picture drawn at full opacity is a plain copy.
@@ -227,6 +482,10 @@ void SdlRenderer::renderSoftwareBatch(const DrawList& list, const DrawBatch& bat
                     if (plainCopy) SDL_SetTextureBlendMode(tex, batchMode);
                 } else {
                     SDL_SetRenderDrawColor(renderer_, up.color.r, up.color.g, up.color.b, up.color.a);
+                    if (fillDirect(up.dst, up.color, batch.blend)) {
+                        i += 6;
+                        continue;
+                    }
                     SDL_RenderFillRectF(renderer_, &up.dst);
                 }
                 i += 6;

@@ -2,7 +2,9 @@
 // Draws the engine's draw list with an SDL renderer (GPU in the window,
 // software on an offscreen surface headless). Textures are uploaded on first
 // use in the renderer's own pixel format and dropped when the engine's
-// texture goes away.
+// texture goes away. In software with a known target surface, upright
+// copies and fills skip the renderer's slow scaled and blended paths and are
+// drawn straight into the surface with the same sums.
 #include <SDL.h>
 
 #include <memory>
@@ -19,7 +21,9 @@ class SdlRenderer {
 public:
     // Takes a renderer it does not own; `target` is the surface drawn into
     // for a software renderer (null for a window).
-    explicit SdlRenderer(SDL_Renderer* renderer);
+    // A software renderer given its target surface (ARGB or XRGB, unlocked)
+    // draws upright copies and fills itself, straight into the surface.
+    explicit SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target = nullptr);
     ~SdlRenderer();
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -35,6 +39,12 @@ public:
     static constexpr size_t kMaxSplitTrianglesPerFrame = 100000;
     // Triangles the last render() added by cutting.
     size_t splitTriangles() const { return splitTriangles_; }
+    // Copies and fills the last render() drew itself into the target surface.
+    size_t directCopies() const { return directCopies_; }
+    // Bytes of scaled pictures kept for the direct copies.
+    size_t scaledCacheBytes() const { return scaledBytes_; }
+    // Bound of those bytes; beyond it the least recently used go.
+    static constexpr size_t kMaxScaledCacheBytes = 32u << 20;
 
 private:
     struct Uploaded {
@@ -42,6 +52,23 @@ private:
         SDL_Texture* texture = nullptr;
         uint32_t version = 0;
         bool opaque = false;  // every pixel's alpha is 255
+        // Direct copies only: the picture in the target's format.
+        std::vector<uint32_t> pixels;
+        int width = 0, height = 0;
+    };
+    // A picture part stretched to a copy's size, as the renderer's linear
+    // scaling makes it, kept while copies of that size go on.
+    struct ScaledKey {
+        uint32_t texture, version;
+        int sx, sy, sw, sh, w, h;
+        bool operator==(const ScaledKey&) const = default;
+    };
+    struct ScaledKeyHash {
+        size_t operator()(const ScaledKey& k) const;
+    };
+    struct Scaled {
+        std::vector<uint32_t> pixels;
+        uint64_t lastUsed = 0;
     };
     SDL_Texture* textureFor(const TexturePtr& texture);
     void sweep();
@@ -54,6 +81,15 @@ private:
     void renderSoftwareBatch(const DrawList& list, const DrawBatch& batch, SDL_Texture* tex);
     bool isOpaque(const TexturePtr& texture) const;
     void flushGeometry(SDL_Texture* tex);
+    // Draws one upright copy into the target surface, as the
+    // renderer's own copy would (within a step of rounding); false when
+    // the copy is not one it does.
+    bool copyDirect(const TexturePtr& texture, const SDL_Rect& src, const SDL_FRect& dst, Color4B mod,
+                    BlendMode blend, bool opaque);
+    // The same for an upright rectangle of one colour.
+    bool fillDirect(const SDL_FRect& dst, Color4B color, BlendMode blend);
+    const Scaled* scaledFor(const TexturePtr& texture, const Uploaded& u, const SDL_Rect& src, int w, int h);
+    void trimScaled();
 
     SDL_Renderer* renderer_;
     Uint32 format_ = SDL_PIXELFORMAT_ARGB8888;
@@ -65,6 +101,12 @@ private:
     std::vector<int> pendingIndices_;
     size_t splitTriangles_ = 0;
     int targetWidth_ = 0, targetHeight_ = 0;
+    SDL_Surface* target_ = nullptr;  // set only when direct copies are possible
+    SDL_Rect viewport_{};             // of the frame being drawn, in target pixels
+    size_t directCopies_ = 0;
+    std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled_;
+    size_t scaledBytes_ = 0;
+    uint64_t frame_ = 0;
 };
 
 } // namespace mz

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "engine/director/director.h"
 #include "engine/core/log.h"
@@ -16,6 +17,7 @@ SdlWindowBackend::SdlWindowBackend() = default;
 SdlWindowBackend::~SdlWindowBackend() {
     renderer_.reset();
     if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    if (canvas_) SDL_FreeSurface(canvas_);
     if (window_) SDL_DestroyWindow(window_);
     if (window_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -50,16 +52,115 @@ bool SdlWindowBackend::open(const WindowOptions& options) {
         log("window: no renderer: %s", SDL_GetError());
         return false;
     }
-    renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
+    // A GPU renderer on a software rasteriser redraws the whole window for
+    // every pulse of a sprite; drawing into the window's own surface and
+    // sending only the changed parts costs a fraction of that.
+    if (rastersInSoftware(sdlRenderer_) && openSurfaceRenderer()) {
+        log("window: drawing into the window surface (the GPU renderer rasterises in software)");
+    } else {
+        renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
+    }
     // After the window exists, so that the window manager (or its absence) is known.
     if (options.fullscreen) (void)setFullscreen(true);
     lastTicks_ = SDL_GetPerformanceCounter();
     return true;
 }
 
+bool SdlWindowBackend::rastersInSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+    if (info.flags & SDL_RENDERER_SOFTWARE) return true;
+    if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+    // The renderer's context is current; its GL_RENDERER names the rasteriser.
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(0x1F01) : nullptr;
+    if (!name) return false;
+    const char* n = reinterpret_cast<const char*>(name);
+    return std::strstr(n, "llvmpipe") || std::strstr(n, "softpipe") || std::strstr(n, "swrast") ||
+           std::strstr(n, "Software");
+}
+
+bool SdlWindowBackend::openSurfaceRenderer() {
+    renderer_.reset();
+    if (sdlRenderer_) SDL_DestroyRenderer(sdlRenderer_);
+    sdlRenderer_ = nullptr;
+    if (canvas_) SDL_FreeSurface(canvas_);
+    canvas_ = nullptr;
+    // The window's own pixels, not a GPU texture standing in for them: the
+    // GPU here is the software rasteriser this route avoids.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    surface_ = SDL_GetWindowSurface(window_);
+    // Drawn in the renderer's own format, where its copies are fastest, then
+    // sent in changed parts.
+    if (surface_) canvas_ = SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (canvas_) sdlRenderer_ = SDL_CreateSoftwareRenderer(canvas_);
+    if (!sdlRenderer_) {
+        log("window: no surface renderer: %s", SDL_GetError());
+        if (canvas_) SDL_FreeSurface(canvas_);
+        canvas_ = nullptr;
+        surface_ = nullptr;
+        sdlRenderer_ = SDL_CreateRenderer(window_, -1, 0);
+        if (sdlRenderer_) renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
+        return false;
+    }
+    renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, canvas_);
+    return true;
+}
+
+std::vector<SDL_Rect> SdlWindowBackend::sendChanges(bool all) {
+    std::vector<SDL_Rect> rects;
+    const int w = std::min(canvas_->w, surface_->w), h = std::min(canvas_->h, surface_->h);
+    const bool sameLayout = !SDL_MUSTLOCK(surface_) && (surface_->format->format == SDL_PIXELFORMAT_RGB888 ||
+                                                        surface_->format->format == SDL_PIXELFORMAT_ARGB8888);
+    if (all || !sameLayout) {
+        SDL_Rect r{0, 0, w, h};
+        SDL_SetSurfaceBlendMode(canvas_, SDL_BLENDMODE_NONE);
+        SDL_BlitSurface(canvas_, &r, surface_, &r);
+        rects.push_back(r);
+        return rects;
+    }
+    // Bands of rows; in each, the span of columns that differ from what the
+    // window shows, copied over.
+    constexpr int kBand = 16;
+    const size_t row = static_cast<size_t>(w) * 4;
+    const auto* from = static_cast<const uint8_t*>(canvas_->pixels);
+    auto* to = static_cast<uint8_t*>(surface_->pixels);
+    for (int y0 = 0; y0 < h; y0 += kBand) {
+        const int y1 = std::min(y0 + kBand, h);
+        int left = w, right = -1;
+        for (int y = y0; y < y1; ++y) {
+            const auto* a = reinterpret_cast<const uint32_t*>(from + static_cast<size_t>(y) * canvas_->pitch);
+            auto* b = reinterpret_cast<uint32_t*>(to + static_cast<size_t>(y) * surface_->pitch);
+            if (std::memcmp(a, b, row) == 0) continue;
+            int l = 0, r = w - 1;
+            while (a[l] == b[l]) ++l;
+            while (a[r] == b[r]) --r;
+            std::memcpy(b + l, a + l, static_cast<size_t>(r - l + 1) * 4);
+            left = std::min(left, l);
+            right = std::max(right, r);
+        }
+        if (right < left) continue;
+        const SDL_Rect band{left, y0, right - left + 1, y1 - y0};
+        // Joined to the band above when it spans about the same columns.
+        if (!rects.empty()) {
+            SDL_Rect& last = rects.back();
+            if (last.y + last.h == y0 && std::abs(last.x - band.x) < 64 &&
+                std::abs(last.x + last.w - band.x - band.w) < 64) {
+                const int l = std::min(last.x, band.x), r = std::max(last.x + last.w, band.x + band.w);
+                last = {l, last.y, r - l, last.h + band.h};
+                continue;
+            }
+        }
+        rects.push_back(band);
+    }
+    return rects;
+}
+
 std::string SdlWindowBackend::rendererName() const {
     SDL_RendererInfo info;
-    if (sdlRenderer_ && SDL_GetRendererInfo(sdlRenderer_, &info) == 0) return info.name;
+    if (sdlRenderer_ && SDL_GetRendererInfo(sdlRenderer_, &info) == 0)
+        return surface_ ? std::string(info.name) + " into the window surface" : info.name;
     return "none";
 }
 
@@ -179,6 +280,8 @@ bool SdlWindowBackend::pollEvents(Director& director) {
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                     redraw_ = true;
+                // A new size is a new window surface.
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && surface_) openSurfaceRenderer();
                 switch (e.window.event) {
                     // Not HIDDEN: a window is hidden for a moment as it opens.
                     case SDL_WINDOWEVENT_MINIMIZED: background(true); break;
@@ -223,6 +326,7 @@ void SdlWindowBackend::present(const DrawList& list) {
     // A finished kitchen waits for a touch showing the same frame: drawing
     // it again 30 times a second would only cost the machine.
     if (captures_.empty() && windowCaptures_.empty() && !redraw_ && shown_.drawsTheSameAs(list)) return;
+    const bool exposed = redraw_;
     redraw_ = false;
     shown_ = list;
     shown_.rememberVersions();
@@ -243,7 +347,13 @@ void SdlWindowBackend::present(const DrawList& list) {
         SDL_RenderSetViewport(sdlRenderer_, nullptr);
         deliver(windowCaptures_);
     }
-    SDL_RenderPresent(sdlRenderer_);
+    if (!surface_) {
+        SDL_RenderPresent(sdlRenderer_);
+        return;
+    }
+    SDL_RenderFlush(sdlRenderer_);
+    const std::vector<SDL_Rect> rects = sendChanges(exposed);
+    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
 }
 
 void SdlWindowBackend::waitForNextFrame(double interval) {

@@ -1,7 +1,9 @@
 #pragma once
 // The window back end: an SDL window with a GPU renderer (software when no
 // GPU renderer opens), the mouse as one touch, Escape and Backspace as the
-// back key, real time capped so a stall does not jump the game.
+// back key, real time capped so a stall does not jump the game. When the GPU
+// renderer turns out to rasterise in software, frames are drawn in software
+// instead and only the parts that changed are sent to the window.
 //
 // The picture keeps the design's shape: a window the user resizes snaps to
 // the nearest size of that shape, and whatever the window manager or the
@@ -66,11 +68,19 @@ public:
     static constexpr double kMaxFrameStep = 0.1;
 
 private:
+    static bool rastersInSoftware(SDL_Renderer* renderer);
+    // Software drawing into the window's surface; false leaves the GPU one.
+    bool openSurfaceRenderer();
+    // Copies the parts of the canvas that differ from what the window shows
+    // (or all of it) to the window surface; the parts copied.
+    std::vector<SDL_Rect> sendChanges(bool all);
     void updatePicture(const Size& design);
     void snapToShape(const Size& design);
     void deliver(std::vector<CaptureCallback>& pending);
 
     SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // the window's, when not on the GPU
+    SDL_Surface* canvas_ = nullptr;   // drawn into, then sent to surface_
     SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
     std::vector<CaptureCallback> captures_;

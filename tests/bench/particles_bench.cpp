@@ -109,7 +109,7 @@ void particlesFrame(benchmark::State& state, bool raster) {
         state.SkipWithError("no software renderer");
         return;
     }
-    mz::SdlRenderer renderer(target.renderer);
+    mz::SdlRenderer renderer(target.renderer, target.surface);
     for (auto _ : state) {
         director.mainLoop(kFrame);
         if (raster) renderer.render(director.drawList());
@@ -143,7 +143,7 @@ void spritesFrame(benchmark::State& state, bool raster) {
         state.SkipWithError("no software renderer");
         return;
     }
-    mz::SdlRenderer renderer(target.renderer);
+    mz::SdlRenderer renderer(target.renderer, target.surface);
     for (auto _ : state) {
         for (auto& m : sprites) {
             mz::Vec2 p = m.sprite->getPosition();

@@ -1,10 +1,12 @@
 // Whole replays headless, the way a player's run goes: game time against
 // wall time, with and without drawing every frame, and resident memory after
-// 1, 5, 10 and 20 runs in one process (it should stay flat).
+// 1, 5, 10 and 20 runs in one process (it should stay flat), measured after
+// the allocator has handed back what it holds free.
 //
 //   playthrough_bench [--script FILE] [--scene NAME] [--loops N] [--draw]
 //
 // Defaults: tests/replays/playthrough.txt from the start-up scene, 20 loops.
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -84,6 +86,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "playthrough_bench: run %d ended with status %d\n", run, code);
             return 1;
         }
+        // Freed memory the allocator still holds is handed back first, so the
+        // figure is what the process keeps alive, not the allocator's caches.
+        malloc_trim(0);
         const double game = lastGameTime(options.trace), rss = residentMegabytes();
         if (run == 1) firstRss = rss;
         if (run == 1 || run == 5 || run == 10 || run == 20 || run == loops)

@@ -2,8 +2,12 @@
 // what lands in the picture.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/headless/headless_backend.h"
+#include "engine/nodes/particle_system.h"
 #include "engine/nodes/sprite.h"
+#include "engine/sdl/sdl_renderer.h"
 #include "support/engine_fixture.h"
 
 namespace mz {
@@ -33,6 +37,36 @@ protected:
     }
     HeadlessBackend backend{960, 640};
 };
+
+// Draws the list with the SDL software renderer alone (no target surface,
+// so it makes every copy itself) and gives the largest channel difference
+// from `drawn`.
+int worstAgainstRendererOwn(const DrawList& list, const DecodedImage& drawn, const SDL_Rect* viewport = nullptr) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, drawn.width, drawn.height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    std::optional<DecodedImage> own;
+    if (sdl) {
+        SdlRenderer plain(sdl);
+        SDL_RenderSetViewport(sdl, viewport);
+        plain.render(list);
+        SDL_RenderSetViewport(sdl, nullptr);  // the whole target read back
+        EXPECT_EQ(plain.directCopies(), 0u);
+        own = plain.readPixels();
+        SDL_DestroyRenderer(sdl);
+    }
+    if (surface) SDL_FreeSurface(surface);
+    EXPECT_TRUE(own.has_value());
+    if (!own || own->rgba.size() != drawn.rgba.size()) return 256;
+    int worst = 0;
+    size_t worstAt = 0;
+    for (size_t i = 0; i < drawn.rgba.size(); ++i) {
+        const int d = std::abs(int(drawn.rgba[i]) - int(own->rgba[i]));
+        if (d > worst) worst = d, worstAt = i / 4;
+    }
+    if (worst > 2) ADD_FAILURE() << "worst " << worst << " at pixel " << worstAt % static_cast<size_t>(drawn.width) << ","
+                                 << worstAt / static_cast<size_t>(drawn.width);
+    return worst;
+}
 
 void expectNear(Color4B got, Color4B want, int slack = 2) {
     EXPECT_NEAR(got.r, want.r, slack);
@@ -192,6 +226,126 @@ TEST_F(RenderTest, CuttingLargeTrianglesIsCappedPerFrame) {
     EXPECT_LE(backend.renderer().splitTriangles(), SdlRenderer::kMaxSplitTrianglesPerFrame);
     EXPECT_GT(backend.renderer().splitTriangles(), 0u);
     expectNear(at(img, 480, 320), {0, 200, 0, 255});  // still drawn
+}
+
+// The headless renderer draws scaled blended copies itself; what it draws
+// matches the SDL software renderer's own copies of the same list.
+TEST_F(RenderTest, DirectCopiesDrawWhatTheRendererDraws) {
+    // A coloured ground, so both blends mix with something.
+    std::vector<uint8_t> ground;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 96; ++x)
+            ground.insert(ground.end(), {static_cast<uint8_t>(x * 2), static_cast<uint8_t>(y * 3), 90, 255});
+    auto g = Sprite::createWithTexture(std::make_shared<Texture>(96, 64, std::move(ground)));
+    g->setAnchorPoint({0, 0});
+    g->setScale(10);
+    scene->addChild(std::move(g));
+    // Soft-edged pictures scaled up and down, tinted, half there, one off the edge.
+    struct Copy {
+        float x, y, scale;
+        BlendMode blend;
+        Color3B tint;
+        uint8_t opacity;
+    };
+    const Copy copies[] = {{200, 200, 3.3f, BlendMode::Normal, {255, 128, 0}, 200},
+                           {300, 250, 0.7f, BlendMode::Additive, {0, 255, 255}, 128},
+                           {5, 600, 4.1f, BlendMode::Normal, {255, 255, 255}, 255},
+                           {950, 20, 2.5f, BlendMode::Additive, {200, 0, 255}, 255}};
+    for (const auto& c : copies) {
+        auto s = Sprite::createWithTexture(ParticleSystem::defaultTexture());
+        s->setPosition(c.x, c.y);
+        s->setScale(c.scale);
+        s->setBlendMode(c.blend);
+        s->setColor(c.tint);
+        s->setOpacity(c.opacity);
+        scene->addChild(std::move(s), 1);
+    }
+    // The completion burst's kind: hundreds of additive particles of many sizes.
+    auto burst = ParticleSystem::createExplosion(500);
+    burst->setStartSize(70);
+    burst->setStartSizeVar(30);
+    burst->setEndSize(50);
+    burst->setEndSizeVar(30);
+    burst->setStartColor({105, 0, 255, 0.5f});
+    burst->setStartColorVar({100, 105, 0, 1});
+    burst->setEndColorVar({105, 0, 255, 0.5f});
+    scene->addChild(std::move(burst), 2);
+    frames(5);
+
+    DecodedImage direct = drawFrame();
+    EXPECT_GT(backend.renderer().directCopies(), 100u);
+    EXPECT_LE(worstAgainstRendererOwn(director().drawList(), direct), 2);
+}
+
+// Fills in both blends, drawn straight into the surface, match the
+// renderer's own fills; turned pictures among them stay its triangles.
+TEST_F(RenderTest, DirectFillsAndTurnedQuadsDrawWhatTheRendererDraws) {
+    DrawList list;
+    auto quad = [&](const TexturePtr& t, BlendMode blend, float cx, float cy, float w, float h, float degrees,
+                    Color4B c) {
+        const float r = degrees * 3.14159265f / 180, cs = std::cos(r), sn = std::sin(r);
+        auto at = [&](float x, float y, float u, float v) {
+            return Vertex{cx + x * cs - y * sn, cy + x * sn + y * cs, c, u, v};
+        };
+        const Vertex q[4] = {at(-w / 2, h / 2, 0, 1), at(w / 2, h / 2, 1, 1), at(w / 2, -h / 2, 1, 0),
+                             at(-w / 2, -h / 2, 0, 0)};
+        list.addQuad(t, blend, q);
+    };
+    std::vector<uint8_t> px;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            px.insert(px.end(), {static_cast<uint8_t>(x * 8), static_cast<uint8_t>(y * 8), 200, 255});
+    TexturePtr ramp = std::make_shared<Texture>(32, 32, std::move(px));
+    quad(ramp, BlendMode::Normal, 480, 320, 960, 640, 0, {255, 255, 255, 255});  // an opaque ground
+    quad(nullptr, BlendMode::Normal, 480, 320, 960, 640, 0, {0, 0, 0, 170});      // the dimming of a popup
+    quad(nullptr, BlendMode::Additive, 100.4f, 100.7f, 121.3f, 80.6f, 0, {200, 40, 10, 128});
+    quad(nullptr, BlendMode::Normal, 950, 630, 60, 60, 0, {20, 250, 30, 255});    // off the corner
+    quad(ramp, BlendMode::Normal, 300, 300, 90, 100, 12, {255, 255, 255, 255});   // a shaking sprite
+    quad(ramp, BlendMode::Normal, 500, 200, 64, 64, -30, {255, 128, 0, 200});
+    quad(ParticleSystem::defaultTexture(), BlendMode::Additive, 700, 400, 120, 120, 45, {0, 255, 255, 255});
+    quad(ramp, BlendMode::Normal, 5, 320, 80, 80, 20, {255, 255, 255, 255});      // over the left edge
+    HeadlessBackend own{960, 640};
+    auto img = own.draw(list);
+    ASSERT_TRUE(img.has_value());
+    EXPECT_EQ(own.renderer().directCopies(), 4u);  // the ground and three fills
+    EXPECT_LE(worstAgainstRendererOwn(list, *img), 2);
+
+    // Between letterbox bars: the viewport moves and clips both the same.
+    const SDL_Rect bars{100, 50, 700, 500};
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 960, 640, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(surface, nullptr);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(sdl, nullptr);
+    {
+        SdlRenderer direct(sdl, surface);
+        SDL_RenderSetViewport(sdl, &bars);
+        direct.render(list);
+        EXPECT_EQ(direct.directCopies(), 3u);  // the corner fill falls outside
+        SDL_RenderSetViewport(sdl, nullptr);
+        img = direct.readPixels();
+    }
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
+    ASSERT_TRUE(img.has_value());
+    EXPECT_LE(worstAgainstRendererOwn(list, *img, &bars), 2);
+}
+
+// Every size a copy is drawn at keeps a stretched picture; they stay bounded.
+TEST_F(RenderTest, StretchedPicturesForDirectCopiesStayBounded) {
+    TexturePtr big = solid(512, 512, {0, 0, 255, 128});
+    for (int i = 0; i < 40; ++i) {
+        auto s = Sprite::createWithTexture(big);
+        s->setScale(1.01f + 0.025f * static_cast<float>(i));  // 2.1 to 4.2 MB each
+        s->setPosition(480, 320);
+        scene->addChild(std::move(s));
+    }
+    DecodedImage img = drawFrame();
+    EXPECT_GT(backend.renderer().directCopies(), 30u);
+    EXPECT_GT(backend.renderer().scaledCacheBytes(), 0u);
+    EXPECT_LE(backend.renderer().scaledCacheBytes(), SdlRenderer::kMaxScaledCacheBytes);
+    const Color4B centre = at(img, 480, 320);
+    EXPECT_EQ(centre.r, 0);
+    EXPECT_GT(centre.b, 250);  // forty half-blue layers
 }
 
 } // namespace

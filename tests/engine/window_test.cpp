@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -205,6 +206,45 @@ TEST_F(WindowTest, MinimisingPausesTheGameAndItsSoundOnceEachWay) {
     EXPECT_GT(director().getTotalTime(), stoppedAt);
     EXPECT_TRUE(settleUntil([&] { return !audio.isEffectPlaying(id); }));
     EXPECT_EQ(reports, (std::vector<bool>{true, false}));
+}
+
+// On a software rasteriser the window draws in software and sends only the
+// bands that changed: what the window surface holds follows every change,
+// and the rest stays as it was.
+TEST_F(WindowTest, TheWindowSurfaceFollowsSmallChanges) {
+    settle();
+    if (window.rendererName().find("into the window surface") == std::string::npos)
+        GTEST_SKIP() << "the GPU renderer draws here: " << window.rendererName();
+    Color4B spot{200, 30, 40, 255};
+    director().setOverlayDrawer([&](DrawList& list, const GLView& view) {
+        const Size px = view.getFrameSize();
+        Vertex q[4] = {{0, px.height, kPicture, 0, 0}, {px.width, px.height, kPicture, 0, 0},
+                       {px.width, 0, kPicture, 0, 0}, {0, 0, kPicture, 0, 0}};
+        list.addQuad(nullptr, BlendMode::Normal, q);
+        Vertex s[4] = {{100, 140, spot, 0, 0}, {140, 140, spot, 0, 0}, {140, 100, spot, 0, 0}, {100, 100, spot, 0, 0}};
+        list.addQuad(nullptr, BlendMode::Normal, s);
+    });
+    auto shown = [&](int x, int y) {
+        SDL_Surface* surface = SDL_GetWindowSurface(window.window());
+        Uint8 r = 0, g = 0, b = 0;
+        const auto* row = static_cast<const uint8_t*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
+        Uint32 p = 0;
+        std::memcpy(&p, row + static_cast<size_t>(x) * surface->format->BytesPerPixel, sizeof p);
+        SDL_GetRGB(p, surface->format, &r, &g, &b);
+        return Color4B{r, g, b, 255};
+    };
+    settle(3);
+    EXPECT_EQ(shown(120, 120), spot);
+    EXPECT_EQ(shown(500, 300), kPicture);
+    for (Color4B next : {Color4B{10, 220, 30, 255}, Color4B{0, 0, 250, 255}}) {
+        spot = next;
+        settle(2);
+        EXPECT_EQ(shown(120, 120), spot);
+        EXPECT_EQ(shown(100, 100), spot);
+        EXPECT_EQ(shown(139, 139), spot);
+        EXPECT_EQ(shown(141, 120), kPicture);
+        EXPECT_EQ(shown(500, 300), kPicture);
+    }
 }
 
 } // namespace
