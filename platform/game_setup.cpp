@@ -197,7 +197,9 @@ bool installGameServices(const GameOptions& options, std::function<double()> gam
     // The same rasteriser headless and in the window: captures show the window's pixels.
     auto text = std::make_shared<mz::SdlTextRasterizer>();
     textError.clear();
-    if (text->open("", textError)) s.text = text;
+    // A font of the player's own choice, else the default one.
+    const char* font = std::getenv("MARZIPANVILLE_FONT");
+    if (text->open(font ? font : "", textError)) s.text = text;
     mz::installServices(std::move(s));
     mz::setUserAgent(kGameTitle);
     mz::Director::instance().textureCache().setResolver(resolve);

@@ -4,7 +4,6 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -18,8 +17,6 @@ SdlTextRasterizer::~SdlTextRasterizer() {
 
 bool SdlTextRasterizer::open(const std::string& fontFile, std::string& error) {
     std::string file = fontFile;
-    if (file.empty())
-        if (const char* env = std::getenv("MARZIPANVILLE_FONT"); env && *env) file = env;
     std::error_code ec;
     if (file.empty()) {
         for (const char* candidate : kFontCandidates)
@@ -29,7 +26,7 @@ bool SdlTextRasterizer::open(const std::string& fontFile, std::string& error) {
             }
         if (file.empty()) {
             error = std::string("no font found (looked for ") + kFontCandidates[0] +
-                    "; install fonts-dejavu-core or set MARZIPANVILLE_FONT)";
+                    "; install fonts-dejavu-core or name a font file)";
             return false;
         }
     } else if (!std::filesystem::is_regular_file(file, ec)) {

@@ -1,7 +1,7 @@
 #pragma once
 // The text service through SDL2_ttf, for the window and headless alike. The
-// font is a TrueType file: the one given, else $MARZIPANVILLE_FONT, else
-// DejaVu Sans Bold where Debian's fonts-dejavu-core puts it. A missing or
+// font is a TrueType file: the one given, else DejaVu Sans Bold where
+// Debian's fonts-dejavu-core puts it. A missing or
 // unreadable font leaves the rasteriser without one: open() says why, and
 // rasterize() draws nothing.
 #include <map>
