@@ -14,12 +14,24 @@ namespace mz {
 // texture cache, so a texture made again after a purge costs no decoding.
 using PixelBuffer = std::shared_ptr<const std::vector<uint8_t>>;
 
+// Pixels still being decoded elsewhere. A texture made with them knows its
+// size from the picture's header and waits for the pixels on first use.
+class PendingPixels {
+public:
+    virtual ~PendingPixels() = default;
+    // Blocks until decoded; null when decoding failed.
+    virtual PixelBuffer wait() = 0;
+};
+
 class Texture {
 public:
     // Takes width*height*4 bytes. A size of zero gives an empty texture.
     Texture(int width, int height, std::vector<uint8_t> rgba, std::string sourcePath = {});
     // Shares pixels that someone else keeps too; same size rule.
     Texture(int width, int height, PixelBuffer rgba, std::string sourcePath = {});
+    // Pixels that arrive later. Should they not come, the texture keeps its
+    // size and shows the placeholder's checker board.
+    Texture(int width, int height, std::shared_ptr<PendingPixels> pending, std::string sourcePath = {});
 
     // Visible stand-in for a missing or broken picture: a 64 x 64 magenta and
     // white checker board, one shared instance.
@@ -29,21 +41,34 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     Size size() const { return {static_cast<float>(width_), static_cast<float>(height_)}; }
-    const std::vector<uint8_t>& pixels() const { return *pixels_; }
-    const PixelBuffer& sharedPixels() const { return pixels_; }
+    // These three wait for pixels still being decoded.
+    const std::vector<uint8_t>& pixels() const { return *arrived(); }
+    const PixelBuffer& sharedPixels() const { return arrived(); }
+    bool isPlaceholder() const {
+        arrived();
+        return placeholder_;
+    }
+    bool isDecoding() const { return pending_ != nullptr; }
     const std::string& sourcePath() const { return sourcePath_; }
-    bool isPlaceholder() const { return placeholder_; }
     // Bumped whenever the pixels change, so renderers re-upload.
     uint32_t version() const { return version_; }
     void replacePixels(int width, int height, std::vector<uint8_t> rgba);
     void replacePixels(int width, int height, PixelBuffer rgba);
 
 private:
+    const PixelBuffer& arrived() const {
+        if (pending_) takePending();
+        return pixels_;
+    }
+    void takePending() const;
+
     uint32_t id_;
     int width_ = 0, height_ = 0;
-    PixelBuffer pixels_;
+    // Filled in once by takePending(), on the engine thread.
+    mutable PixelBuffer pixels_;
+    mutable std::shared_ptr<PendingPixels> pending_;
     std::string sourcePath_;
-    bool placeholder_ = false;
+    mutable bool placeholder_ = false;
     uint32_t version_ = 1;
 };
 

@@ -2,8 +2,12 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
+
+#include <csetjmp>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -85,6 +89,62 @@ bool peekHeader(const std::string& path, Format& format, int& w, int& h) {
     return true;
 }
 
+// Decodes a PNG straight into its final RGBA rows: no intermediate surface,
+// conversion or second copy. The same transforms as the surface loader
+// (16 bits to 8, palette and grey to RGB, transparency to alpha, opaque
+// alpha added), and no gamma change, so the pixels are the ones it gives.
+// libpng reports errors by longjmp back here; nothing with a destructor
+// lives in this frame.
+constexpr size_t kPngMessageSize = 256;
+
+bool decodePngRows(FILE* file, int w, int h, uint8_t* out, char (&message)[kPngMessageSize]) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) {
+        std::snprintf(message, kPngMessageSize, "out of memory");
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        std::snprintf(message, kPngMessageSize, "out of memory");
+        return false;
+    }
+    png_set_error_fn(
+        png, message,
+        [](png_structp p, png_const_charp text) {
+            std::snprintf(static_cast<char*>(png_get_error_ptr(p)), kPngMessageSize, "%s", text);
+            png_longjmp(p, 1);
+        },
+        [](png_structp, png_const_charp) {});
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_init_io(png, file);
+    // Every IDAT chunk's CRC already covers the compressed stream; its
+    // second checksum costs a sixteenth of the decode and adds nothing.
+    png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+    png_read_info(png, info);
+    if (static_cast<int>(png_get_image_width(png, info)) != w || static_cast<int>(png_get_image_height(png, info)) != h)
+        png_error(png, "image header changed while reading");
+    const int colour = png_get_color_type(png, info);
+    png_set_strip_16(png);
+    png_set_packing(png);
+    if (colour == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (colour == PNG_COLOR_TYPE_GRAY || colour == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    if (colour == PNG_COLOR_TYPE_GRAY && png_get_bit_depth(png, info) < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    else if (!(colour & PNG_COLOR_MASK_ALPHA)) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4) png_error(png, "unexpected row layout");
+    for (int pass = 0; pass < passes; ++pass)
+        for (int y = 0; y < h; ++y) png_read_row(png, out + static_cast<size_t>(y) * static_cast<size_t>(w) * 4, nullptr);
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
 bool sizeInRange(int w, int h) { return w > 0 && h > 0 && w <= ImageDecoder::kMaxSide && h <= ImageDecoder::kMaxSide; }
 
 std::string sizeText(int w, int h) { return std::to_string(w) + " x " + std::to_string(h); }
@@ -94,30 +154,67 @@ std::string sizeText(int w, int h) { return std::to_string(w) + " x " + std::to_
 SdlImageDecoder::SdlImageDecoder() { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); }
 SdlImageDecoder::~SdlImageDecoder() = default;
 
-std::optional<DecodedImage> SdlImageDecoder::decodeFile(const std::string& path, std::string& error) {
-    int w = 0, h = 0;
-    Format format = Format::Unknown;
+namespace {
+
+// The format and size a picture's header claims, checked against its name
+// and the size limit; false with the reason otherwise.
+bool checkHeader(const std::string& path, Format& format, int& w, int& h, std::string& error) {
     if (!peekHeader(path, format, w, h)) {
         error = format == Format::Unknown ? "not a PNG or JPEG picture"
                                           : std::string("broken ") + formatName(format) + " header";
-        return std::nullopt;
+        return false;
     }
     const Format named = formatOfName(path);
     if (named != Format::Unknown && named != format) {
         error = std::string("named as ") + formatName(named) + " but holds " + formatName(format);
-        return std::nullopt;
+        return false;
     }
     if (!sizeInRange(w, h)) {
         error = "picture size " + sizeText(w, h) + " out of range";
-        return std::nullopt;
+        return false;
     }
+    return true;
+}
+
+} // namespace
+
+std::optional<ImageSize> SdlImageDecoder::readSize(const std::string& path, std::string& error) {
+    int w = 0, h = 0;
+    Format format = Format::Unknown;
+    if (!checkHeader(path, format, w, h, error)) return std::nullopt;
+    return ImageSize{w, h};
+}
+
+std::optional<DecodedImage> SdlImageDecoder::decodeFile(const std::string& path, std::string& error) {
+    int w = 0, h = 0;
+    Format format = Format::Unknown;
+    if (!checkHeader(path, format, w, h, error)) return std::nullopt;
     // The decoder of the format checked above, never a guess from the content.
+    if (format == Format::Png) {
+        FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file) {
+            error = std::strerror(errno);
+            return std::nullopt;
+        }
+        DecodedImage img;
+        img.width = w;
+        img.height = h;
+        img.rgba.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+        char message[kPngMessageSize] = {};
+        const bool ok = decodePngRows(file, w, h, img.rgba.data(), message);
+        std::fclose(file);
+        if (!ok) {
+            error = message[0] ? message : "broken PNG";
+            return std::nullopt;
+        }
+        return img;
+    }
     SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
     if (!file) {
         error = SDL_GetError();
         return std::nullopt;
     }
-    SDL_Surface* loaded = format == Format::Png ? IMG_LoadPNG_RW(file) : IMG_LoadJPG_RW(file);
+    SDL_Surface* loaded = IMG_LoadJPG_RW(file);
     SDL_RWclose(file);
     if (!loaded) {
         error = IMG_GetError();
@@ -149,24 +246,69 @@ std::optional<DecodedImage> SdlImageDecoder::decodeFile(const std::string& path,
     return img;
 }
 
+namespace {
+
+// Writes RGBA rows as a PNG. Photos are written while the player waits, so
+// the compression is a fast one: a little larger, several times quicker.
+bool encodePngRows(FILE* file, const DecodedImage& image, char (&message)[kPngMessageSize]) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) {
+        std::snprintf(message, kPngMessageSize, "out of memory");
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        std::snprintf(message, kPngMessageSize, "out of memory");
+        return false;
+    }
+    png_set_error_fn(
+        png, message,
+        [](png_structp p, png_const_charp text) {
+            std::snprintf(static_cast<char*>(png_get_error_ptr(p)), kPngMessageSize, "%s", text);
+            png_longjmp(p, 1);
+        },
+        [](png_structp, png_const_charp) {});
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 2);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_write_info(png, info);
+    const size_t stride = static_cast<size_t>(image.width) * 4;
+    for (int y = 0; y < image.height; ++y) png_write_row(png, image.rgba.data() + static_cast<size_t>(y) * stride);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+} // namespace
+
 bool SdlImageDecoder::writePng(const DecodedImage& image, const std::string& path, std::string& error) {
     if (image.width <= 0 || image.height <= 0 ||
         image.rgba.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4) {
         error = "empty picture";
         return false;
     }
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width,
-                                                        image.height, 32, image.width * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!s) {
-        error = SDL_GetError();
-        return false;
-    }
     // Written beside the target and renamed over it, so a reader never sees half a file.
     std::random_device rd;
-    std::string temp = path + ".tmp-" + std::to_string(rd());
-    bool ok = IMG_SavePNG(s, temp.c_str()) == 0;
-    if (!ok) error = IMG_GetError();
-    SDL_FreeSurface(s);
+    const std::string temp = path + ".tmp-" + std::to_string(rd());
+    FILE* file = std::fopen(temp.c_str(), "wb");
+    if (!file) {
+        error = std::strerror(errno);
+        return false;
+    }
+    char message[kPngMessageSize] = {};
+    bool ok = encodePngRows(file, image, message);
+    if (!ok) error = message[0] ? message : "cannot write PNG";
+    if (std::fclose(file) != 0 && ok) {
+        error = std::strerror(errno);
+        ok = false;
+    }
     if (ok) {
         std::error_code ec;
         std::filesystem::rename(temp, path, ec);

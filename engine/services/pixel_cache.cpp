@@ -36,6 +36,10 @@ void PixelCache::put(const std::string& path, CachedPixels pixels) {
     bytes_ += size;
 }
 
+void PixelCache::forget(const std::string& path) {
+    if (auto it = byPath_.find(path); it != byPath_.end()) erase(it->second);
+}
+
 void PixelCache::clear() {
     entries_.clear();
     byPath_.clear();

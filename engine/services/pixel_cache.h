@@ -30,6 +30,8 @@ public:
     // Remembers pixels just decoded from `path`; pictures over the budget
     // are not kept.
     void put(const std::string& path, CachedPixels pixels);
+    // Drops the pixels of `path`, if kept.
+    void forget(const std::string& path);
     void clear();
 
     size_t bytes() const { return bytes_; }

@@ -1,5 +1,5 @@
 // Every scene of the chain that is built: its creation, warm (the pictures
-// decoded once before), as a Google Benchmark each; then each scene's own
+// decoded once before) and cold (none decoded), as a Google Benchmark each; then each scene's own
 // replay played through the runner, with the work of its busiest frame
 // (update and draw list, no rasterising) beside the median frame.
 //
@@ -46,6 +46,18 @@ void BM_SceneCreation(benchmark::State& state, std::string name) {
     for (auto _ : state) benchmark::DoNotOptimize(createScene(name));
 }
 
+// The first visit: none of the scene's pictures decoded yet.
+void BM_SceneCreationCold(benchmark::State& state, std::string name) {
+    bench::GameServices services("scenes-bench-cold");
+    bench::GameServices::freshDirector();
+    for (auto _ : state) {
+        state.PauseTiming();
+        mz::Director::instance().textureCache().pixelCache().clear();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(createScene(name));
+    }
+}
+
 struct Busiest {
     std::string scene;
     mz::FrameStats stats;
@@ -73,6 +85,11 @@ int main(int argc, char** argv) {
         if (link.create)
             benchmark::RegisterBenchmark(("BM_SceneCreation/" + std::string(link.name)).c_str(), BM_SceneCreation,
                                          std::string(link.name))
+                ->Unit(benchmark::kMillisecond);
+    for (const SceneLink& link : gameSceneChain())
+        if (link.create)
+            benchmark::RegisterBenchmark(("BM_SceneCreationCold/" + std::string(link.name)).c_str(),
+                                         BM_SceneCreationCold, std::string(link.name))
                 ->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <atomic>
 #include <fstream>
 
 #include "engine/director/director.h"
@@ -97,7 +98,7 @@ public:
         ++decodes;
         return SdlImageDecoder::decodeFile(path, error);
     }
-    int decodes = 0;
+    std::atomic<int> decodes = 0;  // batches decode on worker threads
 };
 
 TEST_F(TextureCacheTest, APurgeKeepsThePixelsUntilTheFileChanges) {
@@ -122,6 +123,78 @@ TEST_F(TextureCacheTest, APurgeKeepsThePixelsUntilTheFileChanges) {
     EXPECT_EQ(counting->decodes, 2);
     EXPECT_EQ(fresh->size(), Size(5, 4));
     EXPECT_EQ(fresh->pixels()[0], 90);
+}
+
+// The next photo can have the same size and, on a coarse clock, the same
+// time as the last one; the scene that shows it asks for the file anew.
+TEST_F(TextureCacheTest, RemovingAPictureForgetsItsPixelsThoughTheFileLooksUnchanged) {
+    const auto path = dir.path() / "good.png";
+    EXPECT_EQ(cache().addImage("good.png")->pixels()[0], 200);
+    const auto size = std::filesystem::file_size(path);
+    const auto time = std::filesystem::last_write_time(path);
+    DecodedImage next{3, 2, std::vector<uint8_t>(3 * 2 * 4, 50)};
+    std::string error;
+    ASSERT_TRUE(images().writePng(next, path.string(), error)) << error;
+    std::filesystem::last_write_time(path, time);
+    ASSERT_EQ(std::filesystem::file_size(path), size);
+
+    cache().removeAllTextures();
+    EXPECT_EQ(cache().addImage("good.png")->pixels()[0], 200);  // a purge keeps what it cannot tell apart
+    cache().removeTextureForKey("good.png");
+    EXPECT_EQ(cache().addImage("good.png")->pixels()[0], 50);
+}
+
+// A scene's pictures decode on worker threads while it is made: sizes at
+// once, pixels and the lines about broken ones by the batch's end, in the
+// order asked for.
+TEST_F(TextureCacheTest, PicturesOfABatchAreWholeWhenItEnds) {
+    auto counting = std::make_shared<CountingDecoder>();
+    Services s;
+    s.images = counting;
+    installServices(std::move(s));
+    std::string error;
+    for (int i = 0; i < 8; ++i) {
+        DecodedImage img{10 + i, 5, std::vector<uint8_t>(static_cast<size_t>(10 + i) * 5 * 4, static_cast<uint8_t>(i))};
+        ASSERT_TRUE(images().writePng(img, (dir.path() / ("p" + std::to_string(i) + ".png")).string(), error));
+    }
+    {  // a whole header, then the pixels cut off
+        std::ifstream in(dir.path() / "p7.png", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        std::ofstream(dir.path() / "cut.png", std::ios::binary) << bytes.substr(0, 45);
+    }
+
+    LogCapture logs;
+    std::vector<TexturePtr> pictures;
+    TexturePtr cut, refused;
+    {
+        TextureCache::DecodeBatch batch(cache());
+        for (int i = 0; i < 8; ++i) pictures.push_back(cache().addImage("p" + std::to_string(i) + ".png"));
+        cut = cache().addImage("cut.png");
+        refused = cache().addImage("corrupt.png");
+        EXPECT_TRUE(refused->isPlaceholder());  // no header: refused at once, as outside a batch
+        EXPECT_EQ(logs.lines().size(), 1u);
+        for (int i = 0; i < 8; ++i) EXPECT_EQ(pictures[i]->size(), Size(10 + i, 5));
+        EXPECT_EQ(cut->size(), Size(17, 5));
+        EXPECT_EQ(pictures[3]->pixels()[0], 3);  // needed early: waits for its own
+        cache().removeAllTextures();             // a purge meanwhile keeps what is decoding
+    }
+    EXPECT_EQ(cache().decodingCount(), 0u);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_FALSE(pictures[i]->isDecoding());
+        EXPECT_FALSE(pictures[i]->isPlaceholder());
+        EXPECT_EQ(pictures[i]->pixels(), std::vector<uint8_t>(static_cast<size_t>(10 + i) * 5 * 4, static_cast<uint8_t>(i)));
+    }
+    // Broken behind its header: the placeholder's checker board at the size
+    // the scene laid out, and its line.
+    EXPECT_TRUE(cut->isPlaceholder());
+    ASSERT_EQ(cut->pixels().size(), 17u * 5 * 4);
+    EXPECT_EQ(cut->pixels()[1], 0);  // magenta
+    ASSERT_EQ(logs.lines().size(), 2u);
+    EXPECT_NE(logs.lines()[1].find("cannot load cut.png"), std::string::npos) << logs.lines()[1];
+    // Their pixels stayed below the textures.
+    const int decoded = counting->decodes;
+    EXPECT_EQ(cache().addImage("p0.png")->pixels(), pictures[0]->pixels());
+    EXPECT_EQ(counting->decodes, decoded);
 }
 
 TEST(PixelCacheTest, StaysWithinItsBudgetDroppingTheLeastRecentFirst) {
