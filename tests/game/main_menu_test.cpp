@@ -149,12 +149,18 @@ TEST_F(MainMenuTest, StartsTheMusicAllowsBannersAndWelcomesThePlayer) {
     EXPECT_NE(menu->findDescendant("ring1")->getRotation(), 0);
 }
 
-TEST_F(MainMenuTest, AKnownBannerDoesNotSqueezeTheMainMenu) {
+// The title screen is shown whole although a banner height is known; the
+// banner squeezes the menu only as play leaves it.
+TEST_F(MainMenuTest, AKnownBannerSqueezesTheMenuOnlyOncePlayIsPressed) {
     mz::settings().setBool(keys::scaleY, true);
     mz::settings().setInt(keys::adData, 108);
     start();
     runFor(0.5f);
     EXPECT_EQ(menu->getScaleY(), 1.0f);
+    tap(centreOf(menu->getPlayItem()));
+    const auto* view = mz::Director::instance().getOpenGLView();
+    const float screen = view->getScaleY() * view->getDesignResolutionSize().height;
+    EXPECT_FLOAT_EQ(menu->getScaleY(), 1.0f - 108.0f / screen);
 }
 
 TEST_F(MainMenuTest, MoreFunOpensTheStoreAndPlayStillWorksAfterwards) {
