@@ -189,4 +189,20 @@ TEST_F(CaptionOverlayTest, StoppingItsLineOrAllEffectsTakesTheCaption) {
     EXPECT_EQ(overlay.shownText(), "");
 }
 
+TEST_F(CaptionOverlayTest, TheNextLineReplacesTheCaptionAndTheEarlierLinesStopLeavesIt) {
+    overlay.start(true, "");
+    const std::string first = "sounds/3rd-scene-cutting/speaking/onion.mp3";
+    const std::string second = "sounds/3rd-scene-cutting/speaking/capsicum.mp3";
+    const unsigned a = audio->playEffect(first);
+    overlay.onAudio(mz::AudioEvent::effect(first, false, a));
+    ASSERT_EQ(overlay.shownText(), "Onion!");
+    const unsigned b = audio->playEffect(second);
+    overlay.onAudio(mz::AudioEvent::effect(second, false, b));
+    EXPECT_EQ(overlay.shownText(), "Capsicum!");
+    overlay.onAudio(mz::AudioEvent::stopEffect(a));  // the replaced line's end
+    EXPECT_EQ(overlay.shownText(), "Capsicum!");
+    overlay.onAudio(mz::AudioEvent::stopEffect(b));
+    EXPECT_EQ(overlay.shownText(), "");
+}
+
 } // namespace
