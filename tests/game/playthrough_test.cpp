@@ -196,9 +196,10 @@ TEST_F(PlaythroughTest, NoLoopOutlivesItsScene) {
 }
 
 // The same play against the sample promotion site: the texts and pictures
-// are fetched on the way, and the exit panel the back key opens in the pizza
-// kitchen shows the promoted apps.
-TEST(PlaythroughWithPromotionsTest, TheExitPanelShowsThePromotedApps) {
+// are fetched on the way, the exit panel the back key opens in the pizza
+// kitchen shows the promoted apps, and the main menu met again shows the
+// new apps' pictures fetched for it.
+TEST(PlaythroughWithPromotionsTest, TheExitPanelAndTheMainMenuShowThePromotedApps) {
     mz::test::TempDir dir;
     mz::test::LoopbackHttpServer server;
     const std::filesystem::path source = std::filesystem::path(MZ_SOURCE_DIR) / "tests/promo-site";
@@ -219,21 +220,24 @@ TEST(PlaythroughWithPromotionsTest, TheExitPanelShowsThePromotedApps) {
     const std::vector<Json> events = readTrace(options.trace);
     std::vector<std::string> created;
     bool promotedPanel = false;
+    std::string newApps;  // the main menu's new-apps picture when met again
     int downloads = 0;
     for (const auto& e : events) {
         const std::string type = text(e.get(), "type");
         if (type == "scene" && text(e.get(), "phase") == "created") created.push_back(text(e.get(), "name"));
         if (type == "download" && json_is_true(json_object_get(e.get(), "ok"))) ++downloads;
-        if (type != "dump" || promotedPanel) continue;
+        if (type != "dump") continue;
         const json_t* nodes = json_object_get(e.get(), "nodes");
         for (size_t i = 0; i < json_array_size(nodes); ++i) {
             const json_t* n = json_array_get(nodes, i);
             if (text(n, "name") == "exitAd_0" && json_is_true(json_object_get(n, "visible"))) promotedPanel = true;
+            if (text(n, "name") == "newImg") newApps = text(n, "texture");
         }
     }
     EXPECT_EQ(created, kSceneOrder);
     EXPECT_GE(downloads, 3);  // the exit, ad and thumbnail pictures
     EXPECT_TRUE(promotedPanel);
+    EXPECT_NE(newApps.find(options.dataDir), std::string::npos) << newApps;  // fetched, not the built-in one
 }
 
 } // namespace
