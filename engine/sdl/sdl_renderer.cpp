@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -10,6 +11,11 @@
 #include "engine/core/log.h"
 
 namespace mz {
+
+namespace {
+template <bool kRgba>
+void copyRow(const uint8_t* from, uint32_t* to, int n);
+} // namespace
 
 // The draw list's vertices go to SDL as they are.
 static_assert(sizeof(Vertex) == sizeof(SDL_Vertex));
@@ -108,7 +114,7 @@ void SdlRenderer::sweep() {
     for (auto it = scaled_.begin(); it != scaled_.end();) {
         auto t = textures_.find(it->first.texture);
         if (frame_ - it->second.lastUsed > 30 || t == textures_.end() || t->second.version != it->first.version) {
-            scaledBytes_ -= it->second.pixels.size();
+            scaledBytes_ -= it->second.pixels.size() * 4;
             it = scaled_.erase(it);
         } else {
             ++it;
@@ -128,7 +134,7 @@ void SdlRenderer::trimScaled() {
         auto oldest = scaled_.begin();
         for (auto it = scaled_.begin(); it != scaled_.end(); ++it)
             if (it->second.lastUsed < oldest->second.lastUsed) oldest = it;
-        scaledBytes_ -= oldest->second.pixels.size();
+        scaledBytes_ -= oldest->second.pixels.size() * 4;
         scaled_.erase(oldest);
     }
 }
@@ -142,9 +148,11 @@ const SdlRenderer::Scaled* SdlRenderer::scaledFor(const Texture& texture, const 
         return &it->second;
     }
     // The renderer's own stretch, so the pixels are the ones its copy uses.
-    // It works on each byte alike, so stretching RGBA gives the same channels.
+    // It works on each byte alike, so stretching RGBA gives the same
+    // channels; they are put in the target's order once, here, so that
+    // drawing the picture again and again does not reorder them.
     Scaled s;
-    s.pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    s.pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
     s.lastUsed = frame_;
     SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(u.pixels->data()), u.width, u.height,
                                                            32, u.width * 4, SDL_PIXELFORMAT_RGBA32);
@@ -153,7 +161,8 @@ const SdlRenderer::Scaled* SdlRenderer::scaledFor(const Texture& texture, const 
     if (from) SDL_FreeSurface(from);
     if (to) SDL_FreeSurface(to);
     if (!ok) return nullptr;
-    scaledBytes_ += s.pixels.size();
+    copyRow<true>(reinterpret_cast<const uint8_t*>(s.pixels.data()), s.pixels.data(), w * h);
+    scaledBytes_ += s.pixels.size() * 4;
     auto& kept = scaled_[key] = std::move(s);
     if (scaledBytes_ > kMaxScaledCacheBytes) {
         kept.lastUsed = frame_ + 1;  // the one about to be drawn stays
@@ -303,14 +312,29 @@ inline void blendPixel(uint32_t r, uint32_t g, uint32_t b, uint32_t a, uint32_t*
     *to = (da << 24) | (dr << 16) | (dg << 8) | db;
 }
 
-// Source rows are the texture's RGBA bytes; target rows 0xAARRGGBB.
+// Target rows are 0xAARRGGBB. Source rows are a texture's RGBA bytes
+// (kRgba) or a stretched picture already in the target's order.
+template <bool kRgba>
 void blendRowScalar(const uint8_t* from, uint32_t* to, int n, Color4B mod, bool additive) {
-    for (int x = 0; x < n; ++x, from += 4) blendPixel(from[0], from[1], from[2], from[3], to + x, mod, additive);
+    for (int x = 0; x < n; ++x, from += 4) {
+        if constexpr (kRgba) {
+            blendPixel(from[0], from[1], from[2], from[3], to + x, mod, additive);
+        } else {
+            uint32_t p;
+            std::memcpy(&p, from, 4);
+            blendPixel((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, p >> 24, to + x, mod, additive);
+        }
+    }
 }
 
+template <bool kRgba>
 void copyRowScalar(const uint8_t* from, uint32_t* to, int n) {
-    for (int x = 0; x < n; ++x, from += 4)
-        to[x] = (uint32_t{from[3]} << 24) | (uint32_t{from[0]} << 16) | (uint32_t{from[1]} << 8) | from[2];
+    if constexpr (!kRgba) {
+        std::memcpy(to, from, static_cast<size_t>(n) * 4);
+    } else {
+        for (int x = 0; x < n; ++x, from += 4)
+            to[x] = (uint32_t{from[3]} << 24) | (uint32_t{from[0]} << 16) | (uint32_t{from[1]} << 8) | from[2];
+    }
 }
 
 #if defined(__SSE2__)
@@ -336,6 +360,7 @@ inline __m128i blendTwo(__m128i s, __m128i d, __m128i mod, __m128i alphaLanes, b
     return _mm_add_epi16(pm, div255(_mm_mullo_epi16(k, d)));
 }
 
+template <bool kRgba>
 void blendRow(const uint8_t* from, uint32_t* to, int n, Color4B mod, bool additive) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i mod16 = _mm_set_epi16(mod.a, mod.r, mod.g, mod.b, mod.a, mod.r, mod.g, mod.b);
@@ -346,19 +371,28 @@ void blendRow(const uint8_t* from, uint32_t* to, int n, Color4B mod, bool additi
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + static_cast<size_t>(x) * 4));
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alphaBytes), zero)) == 0xffff) continue;
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + x));
-        const __m128i lo = blendTwo(toTargetOrder(_mm_unpacklo_epi8(s, zero)), _mm_unpacklo_epi8(d, zero), mod16,
-                                    alphaLanes, additive);
-        const __m128i hi = blendTwo(toTargetOrder(_mm_unpackhi_epi8(s, zero)), _mm_unpackhi_epi8(d, zero), mod16,
-                                    alphaLanes, additive);
+        __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
+        if constexpr (kRgba) {
+            slo = toTargetOrder(slo);
+            shi = toTargetOrder(shi);
+        }
+        const __m128i lo = blendTwo(slo, _mm_unpacklo_epi8(d, zero), mod16, alphaLanes, additive);
+        const __m128i hi = blendTwo(shi, _mm_unpackhi_epi8(d, zero), mod16, alphaLanes, additive);
         __m128i out = _mm_packus_epi16(lo, hi);
         if (additive) out = _mm_adds_epu8(d, _mm_andnot_si128(alphaBytes, out));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), out);
     }
-    blendRowScalar(from + static_cast<size_t>(x) * 4, to + x, n - x, mod, additive);
+    blendRowScalar<kRgba>(from + static_cast<size_t>(x) * 4, to + x, n - x, mod, additive);
 }
 
-// An opaque untinted row: the pixels as they are, red and blue swapped.
+// An opaque untinted row: the pixels as they are, red and blue swapped
+// for a texture's. Also used in place (from and to the same pixels).
+template <bool kRgba>
 void copyRow(const uint8_t* from, uint32_t* to, int n) {
+    if constexpr (!kRgba) {
+        copyRowScalar<false>(from, to, n);
+        return;
+    }
     const __m128i greenAlpha = _mm_set1_epi32(static_cast<int>(0xff00ff00u));
     const __m128i low = _mm_set1_epi32(0xff);
     int x = 0;
@@ -369,7 +403,7 @@ void copyRow(const uint8_t* from, uint32_t* to, int n) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x),
                          _mm_or_si128(_mm_and_si128(s, greenAlpha), _mm_or_si128(red, blue)));
     }
-    copyRowScalar(from + static_cast<size_t>(x) * 4, to + x, n - x);
+    copyRowScalar<true>(from + static_cast<size_t>(x) * 4, to + x, n - x);
 }
 
 // A row of one colour over what is there: the same sums with the source
@@ -401,11 +435,15 @@ void fillRow(uint32_t* to, int n, Color4B color, bool additive) {
     for (; x < n; ++x) blendPixel(255, 255, 255, 255, to + x, color, additive);
 }
 #else
+template <bool kRgba>
 void blendRow(const uint8_t* from, uint32_t* to, int n, Color4B mod, bool additive) {
-    blendRowScalar(from, to, n, mod, additive);
+    blendRowScalar<kRgba>(from, to, n, mod, additive);
 }
 
-void copyRow(const uint8_t* from, uint32_t* to, int n) { copyRowScalar(from, to, n); }
+template <bool kRgba>
+void copyRow(const uint8_t* from, uint32_t* to, int n) {
+    copyRowScalar<kRgba>(from, to, n);
+}
 
 void fillRow(uint32_t* to, int n, Color4B color, bool additive) {
     for (int x = 0; x < n; ++x) blendPixel(255, 255, 255, 255, to + x, color, additive);
@@ -424,16 +462,18 @@ bool SdlRenderer::copyDirect(const Texture& texture, const Uploaded& u, const SD
     const int x0 = std::max(dx, viewport_.x), y0 = std::max(dy, viewport_.y);
     const int x1 = std::min(dx + w, viewport_.x + viewport_.w), y1 = std::min(dy + h, viewport_.y + viewport_.h);
     if (x0 >= x1 || y0 >= y1 || mod.a == 0) return true;
-    // An unscaled copy reads the picture itself; a scaled one its stretch.
+    // An unscaled copy reads the picture itself (RGBA); a scaled one its
+    // stretch (in the target's order).
     const uint8_t* pixels = nullptr;
     size_t stride = 0;  // bytes
-    if (w == src.w && h == src.h) {
+    const bool rgba = w == src.w && h == src.h;
+    if (rgba) {
         stride = static_cast<size_t>(u.width) * 4;
         pixels = u.pixels->data() + static_cast<size_t>(src.y) * stride + static_cast<size_t>(src.x) * 4;
     } else {
         const Scaled* s = scaledFor(texture, u, src, w, h);
         if (!s) return false;
-        pixels = s->pixels.data();
+        pixels = reinterpret_cast<const uint8_t*>(s->pixels.data());
         stride = static_cast<size_t>(w) * 4;
     }
     SDL_RenderFlush(renderer_);  // what is queued lands first
@@ -445,8 +485,9 @@ bool SdlRenderer::copyDirect(const Texture& texture, const Uploaded& u, const SD
     for (int y = y0; y < y1; ++y) {
         const uint8_t* from = pixels + static_cast<size_t>(y - dy) * stride + static_cast<size_t>(x0 - dx) * 4;
         uint32_t* to = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * static_cast<size_t>(target_->pitch)) + x0;
-        if (plain) copyRow(from, to, x1 - x0);
-        else blendRow(from, to, x1 - x0, mod, additive);
+        const int n = x1 - x0;
+        if (plain) rgba ? copyRow<true>(from, to, n) : copyRow<false>(from, to, n);
+        else rgba ? blendRow<true>(from, to, n, mod, additive) : blendRow<false>(from, to, n, mod, additive);
     }
     return true;
 }

@@ -72,7 +72,7 @@ private:
         size_t operator()(const ScaledKey& k) const;
     };
     struct Scaled {
-        std::vector<uint8_t> pixels;  // RGBA, as the texture's
+        std::vector<uint32_t> pixels;  // 0xAARRGGBB, as the target's
         uint64_t lastUsed = 0;
     };
     // The entry for the texture's current pixels; null for none or an empty one.
