@@ -12,6 +12,11 @@
 
 namespace mz {
 
+namespace {
+template <bool kRgba>
+void copyRow(const uint8_t* from, uint32_t* to, int n);
+} // namespace
+
 // The draw list's vertices go to SDL as they are.
 static_assert(sizeof(Vertex) == sizeof(SDL_Vertex));
 static_assert(offsetof(Vertex, x) == offsetof(SDL_Vertex, position));
@@ -41,38 +46,58 @@ SdlRenderer::~SdlRenderer() {
         if (u.texture) SDL_DestroyTexture(u.texture);
 }
 
-SDL_Texture* SdlRenderer::textureFor(const TexturePtr& texture) {
+SdlRenderer::Uploaded* SdlRenderer::uploadedFor(const TexturePtr& texture) {
     if (!texture || texture->width() <= 0) return nullptr;
     auto& u = textures_[texture->id()];
-    if (u.texture && u.version == texture->version()) return u.texture;
+    if (!u.source.expired() && u.version == texture->version()) return &u;
     if (u.texture) SDL_DestroyTexture(u.texture);
     u = {};
-    const int w = texture->width(), h = texture->height();
-    SDL_Texture* t = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STATIC, w, h);
+    u.source = texture;
+    u.version = texture->version();
+    u.width = texture->width();
+    u.height = texture->height();
+    if (target_) u.pixels = texture->sharedPixels();
+    u.opaque = true;
+    const auto& px = texture->pixels();
+    for (size_t i = 3; i < px.size() && u.opaque; i += 4) u.opaque = px[i] == 255;
+    return &u;
+}
+
+SDL_Texture* SdlRenderer::sdlTextureFor(Uploaded& u, const Texture& texture) {
+    if (u.texture) return u.texture;
+    const int w = u.width, h = u.height;
+    // A software renderer's texture is locked in place, so the pixels are
+    // converted straight into it; a GPU one needs them handed over.
+    const int access = software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
+    SDL_Texture* t = SDL_CreateTexture(renderer_, format_, access, w, h);
     if (!t) {
         logOnce(std::string("renderer: cannot create texture: ") + SDL_GetError());
         return nullptr;
     }
-    std::vector<uint8_t> converted(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    if (SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, texture->pixels().data(), w * 4, format_, converted.data(),
-                          w * 4) != 0 ||
-        SDL_UpdateTexture(t, nullptr, converted.data(), w * 4) != 0) {
-        logOnce(std::string("renderer: cannot upload texture: ") + SDL_GetError());
+    bool ok = false;
+    if (software_) {
+        void* locked = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(t, nullptr, &locked, &pitch) == 0) {
+            ok = SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, texture.pixels().data(), w * 4, format_, locked,
+                                   pitch) == 0;
+            SDL_UnlockTexture(t);
+        }
+    } else {
+        std::vector<uint8_t> converted(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+        ok = SDL_ConvertPixels(w, h, SDL_PIXELFORMAT_RGBA32, texture.pixels().data(), w * 4, format_, converted.data(),
+                               w * 4) == 0 &&
+             SDL_UpdateTexture(t, nullptr, converted.data(), w * 4) == 0;
     }
+    if (!ok) logOnce(std::string("renderer: cannot upload texture: ") + SDL_GetError());
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    if (target_) {
-        u.pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-        std::memcpy(u.pixels.data(), converted.data(), converted.size());
-        u.width = w;
-        u.height = h;
-    }
-    u.opaque = true;
-    const auto& px = texture->pixels();
-    for (size_t i = 3; i < px.size() && u.opaque; i += 4) u.opaque = px[i] == 255;
-    u.source = texture;
     u.texture = t;
-    u.version = texture->version();
     return t;
+}
+
+size_t SdlRenderer::sdlTextureCount() const {
+    return static_cast<size_t>(
+        std::count_if(textures_.begin(), textures_.end(), [](const auto& e) { return e.second.texture != nullptr; }));
 }
 
 void SdlRenderer::sweep() {
@@ -114,25 +139,29 @@ void SdlRenderer::trimScaled() {
     }
 }
 
-const SdlRenderer::Scaled* SdlRenderer::scaledFor(const TexturePtr& texture, const Uploaded& u, const SDL_Rect& src,
+const SdlRenderer::Scaled* SdlRenderer::scaledFor(const Texture& texture, const Uploaded& u, const SDL_Rect& src,
                                                   int w, int h) {
-    const ScaledKey key{texture->id(), u.version, src.x, src.y, src.w, src.h, w, h};
+    const ScaledKey key{texture.id(), u.version, src.x, src.y, src.w, src.h, w, h};
     auto it = scaled_.find(key);
     if (it != scaled_.end()) {
         it->second.lastUsed = frame_;
         return &it->second;
     }
     // The renderer's own stretch, so the pixels are the ones its copy uses.
+    // It works on each byte alike, so stretching RGBA gives the same
+    // channels; they are put in the target's order once, here, so that
+    // drawing the picture again and again does not reorder them.
     Scaled s;
     s.pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
     s.lastUsed = frame_;
-    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(u.pixels.data()), u.width, u.height,
-                                                           32, u.width * 4, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(s.pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(u.pixels->data()), u.width, u.height,
+                                                           32, u.width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(s.pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
     const bool ok = from && to && SDL_SoftStretchLinear(from, &src, to, nullptr) == 0;
     if (from) SDL_FreeSurface(from);
     if (to) SDL_FreeSurface(to);
     if (!ok) return nullptr;
+    copyRow<true>(reinterpret_cast<const uint8_t*>(s.pixels.data()), s.pixels.data(), w * h);
     scaledBytes_ += s.pixels.size() * 4;
     auto& kept = scaled_[key] = std::move(s);
     if (scaledBytes_ > kMaxScaledCacheBytes) {
@@ -164,14 +193,16 @@ void SdlRenderer::render(const DrawList& list) {
     const auto& indices = list.indices();
     for (const auto& batch : list.batches()) {
         if (batch.indexCount == 0) continue;
-        SDL_Texture* tex = textureFor(batch.texture);
+        Uploaded* u = uploadedFor(batch.texture);
         SDL_BlendMode mode = batch.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
-        if (tex) SDL_SetTextureBlendMode(tex, mode);
-        else SDL_SetRenderDrawBlendMode(renderer_, mode);
         if (software_) {
-            renderSoftwareBatch(list, batch, tex);
+            if (!u) SDL_SetRenderDrawBlendMode(renderer_, mode);
+            renderSoftwareBatch(list, batch, u);
             continue;
         }
+        SDL_Texture* tex = u ? sdlTextureFor(*u, *batch.texture) : nullptr;
+        if (tex) SDL_SetTextureBlendMode(tex, mode);
+        else SDL_SetRenderDrawBlendMode(renderer_, mode);
         const Vertex* v = verts.data();
         SDL_RenderGeometryRaw(renderer_, tex, &v->x, sizeof(Vertex), reinterpret_cast<const SDL_Color*>(&v->color),
                               sizeof(Vertex), &v->u, sizeof(Vertex), static_cast<int>(verts.size()),
@@ -257,11 +288,11 @@ void emit(const Vertex& a, const Vertex& b, const Vertex& c, std::vector<Vertex>
 
 // One pixel of a direct copy, in the renderer's own blend: modulate by the
 // colour, weight by alpha, then add (saturating) or mix over what is there.
-// Pixels are 0xAARRGGBB.
-inline void blendPixel(uint32_t p, uint32_t* to, Color4B mod, bool additive) {
-    const uint32_t sa = (p >> 24) * mod.a / 255;
+// The source is given by channel; the target pixel is 0xAARRGGBB.
+inline void blendPixel(uint32_t r, uint32_t g, uint32_t b, uint32_t a, uint32_t* to, Color4B mod, bool additive) {
+    const uint32_t sa = a * mod.a / 255;
     if (sa == 0) return;
-    uint32_t sr = ((p >> 16) & 0xff) * mod.r / 255, sg = ((p >> 8) & 0xff) * mod.g / 255, sb = (p & 0xff) * mod.b / 255;
+    uint32_t sr = r * mod.r / 255, sg = g * mod.g / 255, sb = b * mod.b / 255;
     sr = sr * sa / 255;
     sg = sg * sa / 255;
     sb = sb * sa / 255;
@@ -281,14 +312,41 @@ inline void blendPixel(uint32_t p, uint32_t* to, Color4B mod, bool additive) {
     *to = (da << 24) | (dr << 16) | (dg << 8) | db;
 }
 
-void blendRowScalar(const uint32_t* from, uint32_t* to, int n, Color4B mod, bool additive) {
-    for (int x = 0; x < n; ++x) blendPixel(from[x], to + x, mod, additive);
+// Target rows are 0xAARRGGBB. Source rows are a texture's RGBA bytes
+// (kRgba) or a stretched picture already in the target's order.
+template <bool kRgba>
+void blendRowScalar(const uint8_t* from, uint32_t* to, int n, Color4B mod, bool additive) {
+    for (int x = 0; x < n; ++x, from += 4) {
+        if constexpr (kRgba) {
+            blendPixel(from[0], from[1], from[2], from[3], to + x, mod, additive);
+        } else {
+            uint32_t p;
+            std::memcpy(&p, from, 4);
+            blendPixel((p >> 16) & 0xff, (p >> 8) & 0xff, p & 0xff, p >> 24, to + x, mod, additive);
+        }
+    }
+}
+
+template <bool kRgba>
+void copyRowScalar(const uint8_t* from, uint32_t* to, int n) {
+    if constexpr (!kRgba) {
+        std::memcpy(to, from, static_cast<size_t>(n) * 4);
+    } else {
+        for (int x = 0; x < n; ++x, from += 4)
+            to[x] = (uint32_t{from[3]} << 24) | (uint32_t{from[0]} << 16) | (uint32_t{from[1]} << 8) | from[2];
+    }
 }
 
 #if defined(__SSE2__)
 // x / 255 rounded down, exact for x <= 255 * 255.
 inline __m128i div255(__m128i x) {
     return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+
+// Two RGBA pixels widened to 16 bits a channel, put in the target's order
+// (blue, green, red, alpha from the lowest lane up).
+inline __m128i toTargetOrder(__m128i s) {
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 0, 1, 2)), _MM_SHUFFLE(3, 0, 1, 2));
 }
 
 // Two pixels widened to 16 bits a channel: the same steps as the scalar row.
@@ -302,23 +360,50 @@ inline __m128i blendTwo(__m128i s, __m128i d, __m128i mod, __m128i alphaLanes, b
     return _mm_add_epi16(pm, div255(_mm_mullo_epi16(k, d)));
 }
 
-void blendRow(const uint32_t* from, uint32_t* to, int n, Color4B mod, bool additive) {
+template <bool kRgba>
+void blendRow(const uint8_t* from, uint32_t* to, int n, Color4B mod, bool additive) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i mod16 = _mm_set_epi16(mod.a, mod.r, mod.g, mod.b, mod.a, mod.r, mod.g, mod.b);
     const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-    const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xff000000u));  // the same byte in RGBA and ARGB
     int x = 0;
     for (; x + 4 <= n; x += 4) {
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x));
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + static_cast<size_t>(x) * 4));
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alphaBytes), zero)) == 0xffff) continue;
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + x));
-        const __m128i lo = blendTwo(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero), mod16, alphaLanes, additive);
-        const __m128i hi = blendTwo(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero), mod16, alphaLanes, additive);
+        __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
+        if constexpr (kRgba) {
+            slo = toTargetOrder(slo);
+            shi = toTargetOrder(shi);
+        }
+        const __m128i lo = blendTwo(slo, _mm_unpacklo_epi8(d, zero), mod16, alphaLanes, additive);
+        const __m128i hi = blendTwo(shi, _mm_unpackhi_epi8(d, zero), mod16, alphaLanes, additive);
         __m128i out = _mm_packus_epi16(lo, hi);
         if (additive) out = _mm_adds_epu8(d, _mm_andnot_si128(alphaBytes, out));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), out);
     }
-    blendRowScalar(from + x, to + x, n - x, mod, additive);
+    blendRowScalar<kRgba>(from + static_cast<size_t>(x) * 4, to + x, n - x, mod, additive);
+}
+
+// An opaque untinted row: the pixels as they are, red and blue swapped
+// for a texture's. Also used in place (from and to the same pixels).
+template <bool kRgba>
+void copyRow(const uint8_t* from, uint32_t* to, int n) {
+    if constexpr (!kRgba) {
+        copyRowScalar<false>(from, to, n);
+        return;
+    }
+    const __m128i greenAlpha = _mm_set1_epi32(static_cast<int>(0xff00ff00u));
+    const __m128i low = _mm_set1_epi32(0xff);
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + static_cast<size_t>(x) * 4));
+        const __m128i red = _mm_slli_epi32(_mm_and_si128(s, low), 16);
+        const __m128i blue = _mm_and_si128(_mm_srli_epi32(s, 16), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x),
+                         _mm_or_si128(_mm_and_si128(s, greenAlpha), _mm_or_si128(red, blue)));
+    }
+    copyRowScalar<true>(from + static_cast<size_t>(x) * 4, to + x, n - x);
 }
 
 // A row of one colour over what is there: the same sums with the source
@@ -347,25 +432,28 @@ void fillRow(uint32_t* to, int n, Color4B color, bool additive) {
             _mm_storeu_si128(p, _mm_packus_epi16(lo, hi));
         }
     }
-    for (; x < n; ++x) blendPixel(0xffffffffu, to + x, color, additive);
+    for (; x < n; ++x) blendPixel(255, 255, 255, 255, to + x, color, additive);
 }
 #else
-void blendRow(const uint32_t* from, uint32_t* to, int n, Color4B mod, bool additive) {
-    blendRowScalar(from, to, n, mod, additive);
+template <bool kRgba>
+void blendRow(const uint8_t* from, uint32_t* to, int n, Color4B mod, bool additive) {
+    blendRowScalar<kRgba>(from, to, n, mod, additive);
+}
+
+template <bool kRgba>
+void copyRow(const uint8_t* from, uint32_t* to, int n) {
+    copyRowScalar<kRgba>(from, to, n);
 }
 
 void fillRow(uint32_t* to, int n, Color4B color, bool additive) {
-    for (int x = 0; x < n; ++x) blendPixel(0xffffffffu, to + x, color, additive);
+    for (int x = 0; x < n; ++x) blendPixel(255, 255, 255, 255, to + x, color, additive);
 }
 #endif
 } // namespace
 
-bool SdlRenderer::copyDirect(const TexturePtr& texture, const SDL_Rect& src, const SDL_FRect& dst, Color4B mod,
-                             BlendMode blend, bool opaque) {
-    if (!target_ || !texture) return false;
-    auto found = textures_.find(texture->id());
-    if (found == textures_.end() || found->second.pixels.empty()) return false;
-    const Uploaded& u = found->second;
+bool SdlRenderer::copyDirect(const Texture& texture, const Uploaded& u, const SDL_Rect& src, const SDL_FRect& dst,
+                             Color4B mod, BlendMode blend) {
+    if (!target_ || !u.pixels) return false;
     // Whole pixels as the renderer takes them (cut towards zero), inside its viewport.
     const int dx = viewport_.x + static_cast<int>(dst.x), dy = viewport_.y + static_cast<int>(dst.y);
     const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
@@ -374,29 +462,32 @@ bool SdlRenderer::copyDirect(const TexturePtr& texture, const SDL_Rect& src, con
     const int x0 = std::max(dx, viewport_.x), y0 = std::max(dy, viewport_.y);
     const int x1 = std::min(dx + w, viewport_.x + viewport_.w), y1 = std::min(dy + h, viewport_.y + viewport_.h);
     if (x0 >= x1 || y0 >= y1 || mod.a == 0) return true;
-    // An unscaled copy reads the picture itself; a scaled one its stretch.
-    const uint32_t* pixels = nullptr;
-    size_t stride = 0;
-    if (w == src.w && h == src.h) {
-        pixels = u.pixels.data() + static_cast<size_t>(src.y) * static_cast<size_t>(u.width) + src.x;
-        stride = static_cast<size_t>(u.width);
+    // An unscaled copy reads the picture itself (RGBA); a scaled one its
+    // stretch (in the target's order).
+    const uint8_t* pixels = nullptr;
+    size_t stride = 0;  // bytes
+    const bool rgba = w == src.w && h == src.h;
+    if (rgba) {
+        stride = static_cast<size_t>(u.width) * 4;
+        pixels = u.pixels->data() + static_cast<size_t>(src.y) * stride + static_cast<size_t>(src.x) * 4;
     } else {
         const Scaled* s = scaledFor(texture, u, src, w, h);
         if (!s) return false;
-        pixels = s->pixels.data();
-        stride = static_cast<size_t>(w);
+        pixels = reinterpret_cast<const uint8_t*>(s->pixels.data());
+        stride = static_cast<size_t>(w) * 4;
     }
     SDL_RenderFlush(renderer_);  // what is queued lands first
     ++directCopies_;
     const bool additive = blend == BlendMode::Additive;
     // An opaque picture drawn untinted at full opacity covers what is there.
-    const bool plain = !additive && opaque && mod == Color4B{255, 255, 255, 255};
+    const bool plain = !additive && u.opaque && mod == Color4B{255, 255, 255, 255};
     auto* base = static_cast<uint8_t*>(target_->pixels);
     for (int y = y0; y < y1; ++y) {
-        const uint32_t* from = pixels + static_cast<size_t>(y - dy) * stride + (x0 - dx);
+        const uint8_t* from = pixels + static_cast<size_t>(y - dy) * stride + static_cast<size_t>(x0 - dx) * 4;
         uint32_t* to = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * static_cast<size_t>(target_->pitch)) + x0;
-        if (plain) std::memcpy(to, from, static_cast<size_t>(x1 - x0) * 4);
-        else blendRow(from, to, x1 - x0, mod, additive);
+        const int n = x1 - x0;
+        if (plain) rgba ? copyRow<true>(from, to, n) : copyRow<false>(from, to, n);
+        else rgba ? blendRow<true>(from, to, n, mod, additive) : blendRow<false>(from, to, n, mod, additive);
     }
     return true;
 }
@@ -424,12 +515,6 @@ bool SdlRenderer::fillDirect(const SDL_FRect& dst, Color4B color, BlendMode blen
     return true;
 }
 
-bool SdlRenderer::isOpaque(const TexturePtr& texture) const {
-    if (!texture) return false;
-    auto it = textures_.find(texture->id());
-    return it != textures_.end() && it->second.opaque;
-}
-
 void SdlRenderer::flushGeometry(SDL_Texture* tex) {
     if (pendingIndices_.empty()) return;
     const Vertex* v = pendingVertices_.data();
@@ -440,16 +525,30 @@ void SdlRenderer::flushGeometry(SDL_Texture* tex) {
     pendingIndices_.clear();
 }
 
-void SdlRenderer::renderSoftwareBatch(const DrawList& list, const DrawBatch& batch, SDL_Texture* tex) {
+void SdlRenderer::renderSoftwareBatch(const DrawList& list, const DrawBatch& batch, Uploaded* u) {
     const auto& verts = list.vertices();
     const auto& indices = list.indices();
     const uint32_t end = batch.firstIndex + batch.indexCount;
-    int texW = 0, texH = 0;
-    if (tex) SDL_QueryTexture(tex, nullptr, nullptr, &texW, &texH);
+    const int texW = u ? u->width : 0, texH = u ? u->height : 0;
     pendingVertices_.clear();
     pendingIndices_.clear();
-    const bool opaque = isOpaque(batch.texture);
+    const bool opaque = u && u->opaque;
     const SDL_BlendMode batchMode = batch.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    // SDL's copy is asked for only where SDL draws the picture itself.
+    SDL_Texture* tex = nullptr;
+    auto sdlTexture = [&]() {
+        if (!tex) {
+            tex = sdlTextureFor(*u, *batch.texture);
+            if (tex) SDL_SetTextureBlendMode(tex, batchMode);
+        }
+        return tex;
+    };
+    auto flush = [&]() {
+        if (pendingIndices_.empty()) return;
+        if (!u || sdlTexture()) flushGeometry(tex);
+        pendingVertices_.clear();
+        pendingIndices_.clear();
+    };
     uint32_t i = batch.firstIndex;
     while (i + 2 < end) {
         // A quad: two triangles (a, b, c) and (a, c, d).
@@ -458,15 +557,19 @@ void SdlRenderer::renderSoftwareBatch(const DrawList& list, const DrawBatch& bat
                                   &verts[static_cast<size_t>(indices[i + 2])], &verts[static_cast<size_t>(indices[i + 5])]};
             UprightQuad up;
             if (uprightQuad(q, up)) {
-                flushGeometry(tex);
-                if (tex) {
+                flush();
+                if (u) {
                     const float sx = std::min(up.u0, up.u1) * static_cast<float>(texW);
                     const float sy = std::min(up.v0, up.v1) * static_cast<float>(texH);
                     const SDL_Rect src{static_cast<int>(std::lround(sx)), static_cast<int>(std::lround(sy)),
                                        static_cast<int>(std::lround(std::abs(up.u1 - up.u0) * static_cast<float>(texW))),
                                        static_cast<int>(std::lround(std::abs(up.v1 - up.v0) * static_cast<float>(texH)))};
                     const int flip = (up.u1 < up.u0 ? SDL_FLIP_HORIZONTAL : 0) | (up.v1 < up.v0 ? SDL_FLIP_VERTICAL : 0);
-                    if (flip == 0 && copyDirect(batch.texture, src, up.dst, up.color, batch.blend, opaque)) {
+                    if (flip == 0 && copyDirect(*batch.texture, *u, src, up.dst, up.color, batch.blend)) {
+                        i += 6;
+                        continue;
+                    }
+                    if (!sdlTexture()) {
                         i += 6;
                         continue;
                     }
@@ -501,7 +604,7 @@ void SdlRenderer::renderSoftwareBatch(const DrawList& list, const DrawBatch& bat
         splitTriangles_ += before - budget;
         i += 3;
     }
-    flushGeometry(tex);
+    flush();
 }
 
 std::optional<DecodedImage> SdlRenderer::readPixels() {

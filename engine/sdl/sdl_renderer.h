@@ -4,7 +4,9 @@
 // use in the renderer's own pixel format and dropped when the engine's
 // texture goes away. In software with a known target surface, upright
 // copies and fills skip the renderer's slow scaled and blended paths and are
-// drawn straight into the surface with the same sums.
+// drawn straight into the surface with the same sums, reading the engine
+// texture's own pixels; there a texture gets an SDL copy only once SDL has
+// to draw it (turned, flipped), so upright sprites cost no second copy.
 #include <SDL.h>
 
 #include <memory>
@@ -34,6 +36,8 @@ public:
     std::optional<DecodedImage> readPixels();
     SDL_Renderer* raw() const { return renderer_; }
     size_t uploadedTextureCount() const { return textures_.size(); }
+    // Of those, the ones SDL holds a copy of.
+    size_t sdlTextureCount() const;
     // Most triangles that cutting large ones may add in one frame; beyond
     // it (thousands of screen-sized sprites) the rest are drawn uncut.
     static constexpr size_t kMaxSplitTrianglesPerFrame = 100000;
@@ -49,12 +53,13 @@ public:
 private:
     struct Uploaded {
         std::weak_ptr<Texture> source;
-        SDL_Texture* texture = nullptr;
         uint32_t version = 0;
-        bool opaque = false;  // every pixel's alpha is 255
-        // Direct copies only: the picture in the target's format.
-        std::vector<uint32_t> pixels;
         int width = 0, height = 0;
+        bool opaque = false;  // every pixel's alpha is 255
+        // Direct copies only: the texture's own RGBA pixels, shared.
+        PixelBuffer pixels;
+        // SDL's copy, made when SDL first draws the picture itself.
+        SDL_Texture* texture = nullptr;
     };
     // A picture part stretched to a copy's size, as the renderer's linear
     // scaling makes it, kept while copies of that size go on.
@@ -67,10 +72,13 @@ private:
         size_t operator()(const ScaledKey& k) const;
     };
     struct Scaled {
-        std::vector<uint32_t> pixels;
+        std::vector<uint32_t> pixels;  // 0xAARRGGBB, as the target's
         uint64_t lastUsed = 0;
     };
-    SDL_Texture* textureFor(const TexturePtr& texture);
+    // The entry for the texture's current pixels; null for none or an empty one.
+    Uploaded* uploadedFor(const TexturePtr& texture);
+    // SDL's copy of the picture, made on first call.
+    SDL_Texture* sdlTextureFor(Uploaded& u, const Texture& texture);
     void sweep();
     // Software only: upright quads go through the renderer's rectangle copy,
     // its fast path; the other triangles are drawn as geometry, in order.
@@ -78,17 +86,16 @@ private:
     // triangles (a background's half shows shifted), so those are cut into
     // smaller ones first: up to 4^6 pieces each, those off the target not
     // at all, and no more than the frame's cap.
-    void renderSoftwareBatch(const DrawList& list, const DrawBatch& batch, SDL_Texture* tex);
-    bool isOpaque(const TexturePtr& texture) const;
+    void renderSoftwareBatch(const DrawList& list, const DrawBatch& batch, Uploaded* u);
     void flushGeometry(SDL_Texture* tex);
     // Draws one upright copy into the target surface, as the
     // renderer's own copy would (within a step of rounding); false when
     // the copy is not one it does.
-    bool copyDirect(const TexturePtr& texture, const SDL_Rect& src, const SDL_FRect& dst, Color4B mod,
-                    BlendMode blend, bool opaque);
+    bool copyDirect(const Texture& texture, const Uploaded& u, const SDL_Rect& src, const SDL_FRect& dst,
+                    Color4B mod, BlendMode blend);
     // The same for an upright rectangle of one colour.
     bool fillDirect(const SDL_FRect& dst, Color4B color, BlendMode blend);
-    const Scaled* scaledFor(const TexturePtr& texture, const Uploaded& u, const SDL_Rect& src, int w, int h);
+    const Scaled* scaledFor(const Texture& texture, const Uploaded& u, const SDL_Rect& src, int w, int h);
     void trimScaled();
 
     SDL_Renderer* renderer_;

@@ -330,6 +330,40 @@ TEST_F(RenderTest, DirectFillsAndTurnedQuadsDrawWhatTheRendererDraws) {
     EXPECT_LE(worstAgainstRendererOwn(list, *img, &bars), 2);
 }
 
+// Upright pictures are drawn from the texture's own pixels: SDL holds a copy
+// only of a picture it draws itself, and new pixels show on both paths.
+TEST_F(RenderTest, SdlCopiesOnlyOfPicturesSdlDraws) {
+    TexturePtr flat = solid(40, 40, {200, 30, 60, 255});
+    scene->addChild(Sprite::createWithTexture(flat))->setPosition(100, 100);
+    auto* big = scene->addChild(Sprite::createWithTexture(solid(16, 16, {30, 60, 200, 255})));
+    big->setPosition(200, 100);
+    big->setScale(3);  // through the stretched pictures
+    DecodedImage img = drawFrame();
+    EXPECT_EQ(backend.renderer().sdlTextureCount(), 0u);
+    expectNear(at(img, 100, 100), {200, 30, 60, 255});
+    expectNear(at(img, 200, 100), {30, 60, 200, 255});
+
+    TexturePtr turnedPicture = solid(40, 40, {10, 220, 90, 255});
+    auto* turned = scene->addChild(Sprite::createWithTexture(turnedPicture));
+    turned->setPosition(300, 300);
+    turned->setRotation(30);
+    img = drawFrame();
+    EXPECT_EQ(backend.renderer().sdlTextureCount(), 1u);
+    expectNear(at(img, 300, 300), {10, 220, 90, 255});
+
+    // Half there now: no longer copied as opaque, mixed over the black.
+    std::vector<uint8_t> half;
+    for (int i = 0; i < 40 * 40; ++i) half.insert(half.end(), {0, 0, 250, 128});
+    flat->replacePixels(40, 40, std::move(half));
+    std::vector<uint8_t> yellow;
+    for (int i = 0; i < 40 * 40; ++i) yellow.insert(yellow.end(), {250, 250, 5, 255});
+    turnedPicture->replacePixels(40, 40, std::move(yellow));
+    img = drawFrame();
+    expectNear(at(img, 100, 100), {0, 0, 125, 255});
+    expectNear(at(img, 300, 300), {250, 250, 5, 255});
+    EXPECT_EQ(backend.renderer().sdlTextureCount(), 1u);
+}
+
 // Every size a copy is drawn at keeps a stretched picture; they stay bounded.
 TEST_F(RenderTest, StretchedPicturesForDirectCopiesStayBounded) {
     TexturePtr big = solid(512, 512, {0, 0, 255, 128});
