@@ -1,6 +1,9 @@
 #include "platform/game_setup.h"
 
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -159,7 +162,23 @@ std::string defaultAssetsDir() {
     return candidates.front().lexically_normal().string();
 }
 
+namespace {
+
+// A scene's pictures are a few dozen buffers of up to 2.4 MB, freed at the
+// next scene change. The allocator's default moves large blocks into its
+// heap after the first such free, where freed pictures stay resident; a
+// fixed threshold gives each picture its own mapping, handed back when it
+// goes, so the program's memory follows the pictures it holds.
+void keepLargeBlocksSeparate() {
+#ifdef __GLIBC__
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
+}
+
+} // namespace
+
 bool installGameServices(const GameOptions& options, std::function<double()> gameClock, std::string& error) {
+    keepLargeBlocksSeparate();
     std::string assets = options.assetsDir.empty() ? defaultAssetsDir() : options.assetsDir;
     if (!fs::is_directory(assets)) {
         error = "marzipanville: no asset tree at '" + assets + "'";

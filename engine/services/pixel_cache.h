@@ -22,7 +22,7 @@ struct CachedPixels {
 
 class PixelCache {
 public:
-    static constexpr size_t kDefaultBudget = 64u << 20;  // bytes
+    static constexpr size_t kDefaultBudget = 24u << 20;  // bytes
     explicit PixelCache(size_t budgetBytes = kDefaultBudget) : budget_(budgetBytes) {}
 
     // The pixels decoded from `path`, if the file has not changed since.
