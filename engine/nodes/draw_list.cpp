@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace mz {
 
@@ -51,7 +52,7 @@ void DrawList::addTriangles(const TexturePtr& texture, BlendMode blend, const Ve
     DrawBatch& batch = batchFor(texture, blend);
     int base = static_cast<int>(vertices_.size());
     vertices_.insert(vertices_.end(), vertices, vertices + vertexCount);
-    for (size_t i = 0; i < indexCount; ++i) indices_.push_back(base + indices[i]);
+    std::transform(indices, indices + indexCount, std::back_inserter(indices_), [base](int i) { return base + i; });
     batch.indexCount += static_cast<uint32_t>(indexCount);
 }
 
@@ -77,11 +78,13 @@ void DrawList::rememberVersions() {
 }
 
 void DrawList::append(const DrawList& other) {
-    int base = static_cast<int>(vertices_.size());
+    const int base = static_cast<int>(vertices_.size());
     vertices_.insert(vertices_.end(), other.vertices_.begin(), other.vertices_.end());
+    indices_.reserve(indices_.size() + other.indices_.size());
     for (const auto& b : other.batches_) {
         DrawBatch& mine = batchFor(b.texture, b.blend);
-        for (uint32_t i = 0; i < b.indexCount; ++i) indices_.push_back(base + other.indices_[b.firstIndex + i]);
+        const int* from = other.indices_.data() + b.firstIndex;
+        std::transform(from, from + b.indexCount, std::back_inserter(indices_), [base](int i) { return base + i; });
         mine.indexCount += b.indexCount;
     }
 }
