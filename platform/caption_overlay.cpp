@@ -61,6 +61,7 @@ void CaptionOverlay::setEnabled(bool on) {
     const bool was = visible();
     enabled_ = on;
     if (on && !usable_) mz::logOnce("captions: none can be shown: " + (why_.empty() ? "no text service" : why_));
+    drawWords();
     if (visible() != was && observer_) observer_(current_, visible());
 }
 
@@ -74,12 +75,20 @@ bool CaptionOverlay::filter(const mz::InputEvent& event) {
     return true;
 }
 
+// The words are drawn into the label only while they can be seen, so a
+// game played without captions never rasterises text.
+void CaptionOverlay::drawWords() {
+    if (!label_ || !visible() || labelWords_ == current_) return;
+    label_->setString(current_);
+    labelWords_ = current_;
+}
+
 void CaptionOverlay::change(std::string text, unsigned id) {
     const bool wasVisible = visible();
     const std::string was = current_;
     current_ = std::move(text);
     currentId_ = id;
-    if (label_ && !current_.empty() && current_ != was) label_->setString(current_);
+    drawWords();
     if (!observer_) return;
     if (wasVisible && (!visible() || current_ != was)) observer_(was, false);
     if (visible() && (!wasVisible || current_ != was)) observer_(current_, true);

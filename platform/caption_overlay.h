@@ -61,12 +61,14 @@ public:
 private:
     bool visible() const { return enabled_ && usable_ && !current_.empty(); }
     void change(std::string text, unsigned id);
+    void drawWords();
 
     std::map<std::string, std::string> captions_;
     std::string current_;  // words of the line playing, shown or not
     unsigned currentId_ = 0;  // 0 for an unheard line, which ends at unheardUntil_
     double unheardUntil_ = 0;  // game seconds
     std::unique_ptr<mz::Label> label_;
+    std::string labelWords_;  // what the label holds now
     bool enabled_ = false;
     bool usable_ = false;
     std::string why_;

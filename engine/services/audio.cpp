@@ -147,9 +147,13 @@ bool isSummaryFrame(const uint8_t* frame, size_t length) {
 } // namespace
 
 std::optional<double> mp3Duration(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    const std::vector<uint8_t> data{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::streamoff size = in.tellg();
+    if (size < 0) return std::nullopt;
+    std::vector<uint8_t> data(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(data.data()), size)) return std::nullopt;
 
     size_t pos = 0;
     // A leading tag: 10-byte header, then a size in four 7-bit bytes.
