@@ -28,8 +28,7 @@ class WindowTest : public test::EngineFixture {
 protected:
     void SetUp() override {
         EngineFixture::SetUp();
-        WindowOptions o;
-        ASSERT_TRUE(window.open(o)) << "no display: run under xvfb-run";
+        ASSERT_TRUE(window.open(openOptions())) << "no display: run under xvfb-run";
         // The whole picture in one colour, so bars and picture tell apart.
         director().setOverlayDrawer([](DrawList& list, const GLView& view) {
             const Size px = view.getFrameSize();
@@ -47,6 +46,8 @@ protected:
         director().setInputFilter(nullptr);
         EngineFixture::TearDown();
     }
+
+    virtual WindowOptions openOptions() const { return {}; }
 
     // Frames until the X server has answered, within a bound.
     void settle(int count = 20) {
@@ -122,6 +123,33 @@ TEST_F(WindowTest, FullscreenTogglesWithF11AndAltEnterAndLetterboxes) {
         << window.drawableSize().w << "x" << window.drawableSize().h;
     EXPECT_FALSE(window.isFullscreen());
     EXPECT_EQ(window.picture(), (PixelRect{0, 0, 960, 640}));
+}
+
+// `--fullscreen`: the window opens on the whole screen with the picture
+// between its bars, and F11 brings the 3:2 window back.
+class WindowFullscreenAtStartTest : public WindowTest {
+protected:
+    WindowOptions openOptions() const override {
+        WindowOptions o;
+        o.fullscreen = true;
+        return o;
+    }
+};
+
+TEST_F(WindowFullscreenAtStartTest, OpensFullscreenWithBarsAndF11LeavesIt) {
+    ASSERT_TRUE(settleUntil([&] { return window.drawableSize() == PixelSize{1280, 800}; }))
+        << window.drawableSize().w << "x" << window.drawableSize().h;
+    EXPECT_TRUE(window.isFullscreen());
+    EXPECT_EQ(window.picture(), (PixelRect{40, 0, 1200, 800}));
+    auto shot = wholeWindow();
+    ASSERT_TRUE(shot);
+    ASSERT_EQ(shot->width, 1280);
+    EXPECT_EQ(at(*shot, 20, 400), (Color4B{0, 0, 0, 255}));
+    EXPECT_EQ(at(*shot, 640, 400), kPicture);
+
+    key(SDLK_F11);
+    ASSERT_TRUE(settleUntil([&] { return !window.isFullscreen(); }));
+    EXPECT_EQ(window.picture().w * 2, window.picture().h * 3);  // a 3:2 window again
 }
 
 TEST_F(WindowTest, TouchesMapThroughTheBars) {
