@@ -97,8 +97,16 @@ bool peekHeader(const std::string& path, Format& format, int& w, int& h) {
 // lives in this frame.
 constexpr size_t kPngMessageSize = 256;
 
+// libpng's error hook: the reason into the caller's message, then back to
+// its setjmp. Warnings (odd but readable chunks) are not worth a line.
+void pngError(png_structp png, png_const_charp text) {
+    std::snprintf(static_cast<char*>(png_get_error_ptr(png)), kPngMessageSize, "%s", text);
+    png_longjmp(png, 1);
+}
+void pngWarning(png_structp, png_const_charp) {}
+
 bool decodePngRows(FILE* file, int w, int h, uint8_t* out, char (&message)[kPngMessageSize]) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, message, pngError, pngWarning);
     if (!png) {
         std::snprintf(message, kPngMessageSize, "out of memory");
         return false;
@@ -109,13 +117,6 @@ bool decodePngRows(FILE* file, int w, int h, uint8_t* out, char (&message)[kPngM
         std::snprintf(message, kPngMessageSize, "out of memory");
         return false;
     }
-    png_set_error_fn(
-        png, message,
-        [](png_structp p, png_const_charp text) {
-            std::snprintf(static_cast<char*>(png_get_error_ptr(p)), kPngMessageSize, "%s", text);
-            png_longjmp(p, 1);
-        },
-        [](png_structp, png_const_charp) {});
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
         return false;
@@ -251,7 +252,7 @@ namespace {
 // Writes RGBA rows as a PNG. Photos are written while the player waits, so
 // the compression is a fast one: a little larger, several times quicker.
 bool encodePngRows(FILE* file, const DecodedImage& image, char (&message)[kPngMessageSize]) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, message, pngError, pngWarning);
     if (!png) {
         std::snprintf(message, kPngMessageSize, "out of memory");
         return false;
@@ -262,13 +263,6 @@ bool encodePngRows(FILE* file, const DecodedImage& image, char (&message)[kPngMe
         std::snprintf(message, kPngMessageSize, "out of memory");
         return false;
     }
-    png_set_error_fn(
-        png, message,
-        [](png_structp p, png_const_charp text) {
-            std::snprintf(static_cast<char*>(png_get_error_ptr(p)), kPngMessageSize, "%s", text);
-            png_longjmp(p, 1);
-        },
-        [](png_structp, png_const_charp) {});
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return false;
