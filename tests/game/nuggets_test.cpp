@@ -571,6 +571,20 @@ TEST_F(NuggetsTest, OneOutputAnimationAtATime) {
     EXPECT_FLOAT_EQ(output->getScaleX(), 0);
 }
 
+// The oil gets a second endless animation half a second after the first,
+// and both run until the stove is switched off.
+TEST_F(NuggetsTest, TheOilRunsTwoEndlessAnimationsWhileItFries) {
+    playUpTo("F3");
+    perform(kitchenSteps()[stepIndex("F3")]);
+    mz::Node* oil = node("potOil");
+    runFor(1.2f);
+    EXPECT_EQ(oil->getNumberOfRunningActions(), 1u);
+    runFor(0.5f);
+    EXPECT_EQ(oil->getNumberOfRunningActions(), 2u);
+    runFor(3.0f);  // frying done, the stove not yet off
+    EXPECT_EQ(oil->getNumberOfRunningActions(), 2u);
+}
+
 // The switch-off stops the machine's loop by its id, so the click just
 // played is heard out.
 TEST_F(NuggetsTest, TheSwitchOffClickIsHeard) {
