@@ -60,7 +60,8 @@ protected:
     }
     template <class F>
     bool settleUntil(F done) {
-        for (int i = 0; i < 100 && !done(); ++i) settle(1);
+        // A loaded machine's X server can take seconds to answer.
+        for (int i = 0; i < 400 && !done(); ++i) settle(1);
         settle(3);
         return done();
     }
@@ -97,8 +98,7 @@ protected:
 };
 
 TEST_F(WindowTest, FullscreenTogglesWithF11AndAltEnterAndLetterboxes) {
-    settle();
-    EXPECT_EQ(window.drawableSize(), (PixelSize{960, 640}));
+    ASSERT_TRUE(settleUntil([&] { return window.drawableSize() == PixelSize{960, 640}; }));
     EXPECT_EQ(window.picture(), (PixelRect{0, 0, 960, 640}));
 
     key(SDLK_F11);
