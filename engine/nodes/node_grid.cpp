@@ -1,5 +1,6 @@
 #include "engine/nodes/node_grid.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/director/director.h"
@@ -10,6 +11,45 @@ namespace mz {
 void NodeGrid::setGridSize(int columns, int rows) {
     columns_ = std::clamp(columns, 1, 128);
     rows_ = std::clamp(rows, 1, 128);
+    clearCells_.clear();
+}
+
+// Which cells of a picture show nothing: every texel they can sample, one
+// around included for filtering, is fully transparent. Worked out once per
+// picture, part and grid.
+const std::vector<bool>& NodeGrid::clearCellsOf(const Texture& texture, float u0, float v0, float u1, float v1) {
+    for (const auto& c : clearCells_)
+        if (c.texture == texture.id() && c.version == texture.version() && c.u0 == u0 && c.v0 == v0 && c.u1 == u1 &&
+            c.v1 == v1)
+            return c.clear;
+    if (clearCells_.size() >= 16) clearCells_.erase(clearCells_.begin());
+    ClearCells entry{texture.id(), texture.version(), u0, v0, u1, v1, {}};
+    entry.clear.assign(static_cast<size_t>(rows_) * static_cast<size_t>(columns_), false);
+    const int w = texture.width(), h = texture.height();
+    const auto& px = texture.pixels();
+    if (w > 0 && h > 0 && px.size() == static_cast<size_t>(w) * static_cast<size_t>(h) * 4) {
+        auto texel = [](float t, int size) { return static_cast<int>(std::floor(t * static_cast<float>(size))); };
+        for (int r = 0; r < rows_; ++r)
+            for (int c = 0; c < columns_; ++c) {
+                const float fa = static_cast<float>(c) / static_cast<float>(columns_);
+                const float fb = static_cast<float>(c + 1) / static_cast<float>(columns_);
+                const float ga = static_cast<float>(r) / static_cast<float>(rows_);
+                const float gb = static_cast<float>(r + 1) / static_cast<float>(rows_);
+                const float ua = u0 + (u1 - u0) * fa, ub = u0 + (u1 - u0) * fb;
+                const float va = v0 + (v1 - v0) * ga, vb = v0 + (v1 - v0) * gb;
+                const int x0 = std::max(0, texel(std::min(ua, ub), w) - 1);
+                const int x1 = std::min(w - 1, texel(std::max(ua, ub), w) + 1);
+                const int y0 = std::max(0, texel(std::min(va, vb), h) - 1);
+                const int y1 = std::min(h - 1, texel(std::max(va, vb), h) + 1);
+                bool clear = x0 <= x1 && y0 <= y1;
+                for (int y = y0; clear && y <= y1; ++y)
+                    for (int x = x0; clear && x <= x1; ++x)
+                        clear = px[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + 3] == 0;
+                entry.clear[static_cast<size_t>(r) * static_cast<size_t>(columns_) + static_cast<size_t>(c)] = clear;
+            }
+    }
+    clearCells_.push_back(std::move(entry));
+    return clearCells_.back().clear;
 }
 
 namespace {
@@ -65,9 +105,19 @@ void NodeGrid::visit(RenderContext& ctx, const Affine& parentToWindow, float inh
                 for (int c = 0; c <= columns_; ++c)
                     cell.push_back(project(mix(left, right, static_cast<float>(c) / static_cast<float>(columns_))));
             }
+            // Cells over fully transparent parts of the picture would draw
+            // nothing; the title's margins and the rings' corners are most
+            // of its cells.
+            const std::vector<bool>* clear =
+                batch.texture && !batch.texture->isDecoding()
+                    ? &clearCellsOf(*batch.texture, bl.u, bl.v, tr.u, tr.v)
+                    : nullptr;
+            const bool uprightUv = bl.u == tl.u && br.u == tr.u && bl.v == br.v && tl.v == tr.v;
             const int stride = columns_ + 1;
             for (int r = 0; r < rows_; ++r)
                 for (int c = 0; c < columns_; ++c) {
+                    if (clear && uprightUv && (*clear)[static_cast<size_t>(r) * static_cast<size_t>(columns_) + static_cast<size_t>(c)])
+                        continue;
                     int a = r * stride + c, b = a + 1, d = a + stride, e = d + 1;
                     for (int k : {a, b, e, a, e, d}) cellIdx.push_back(k);
                 }

@@ -4,6 +4,9 @@
 // effect displaces; without one it draws like a plain node.
 #include "engine/actions/actions.h"
 #include "engine/nodes/node.h"
+#include "engine/nodes/texture.h"
+
+#include <vector>
 
 namespace mz {
 
@@ -23,8 +26,16 @@ public:
     void visit(RenderContext& ctx, const Affine& parentToWindow, float inheritedGlobalZ) override;
 
 private:
+    struct ClearCells {
+        uint32_t texture, version;
+        float u0, v0, u1, v1;
+        std::vector<bool> clear;  // row by row from the picture's bottom edge
+    };
+    const std::vector<bool>& clearCellsOf(const Texture& texture, float u0, float v0, float u1, float v1);
+
     int columns_ = 1, rows_ = 1;
     Deformer deformer_;
+    std::vector<ClearCells> clearCells_;
 };
 
 // Waves running across a grid node, seen in perspective: the pictures swell

@@ -45,5 +45,30 @@ TEST_F(NodeGridTest, WavesCutThePictureIntoCellsAndMoveTheirCorners) {
     EXPECT_TRUE(moved);
 }
 
+// Cells over fully transparent texels would draw nothing and are left out;
+// one texel around a cell counts, as filtering may reach it.
+TEST_F(NodeGridTest, CellsOverClearTexelsAreLeftOut) {
+    auto grid = NodeGrid::create();
+    NodeGrid* g = scene->addChild(std::move(grid));
+    std::vector<uint8_t> px(8 * 8 * 4, 0);  // clear but for the top-left texel
+    for (int k = 0; k < 4; ++k) px[static_cast<size_t>(k)] = 255;
+    auto s = Sprite::createWithTexture(std::make_shared<Texture>(8, 8, std::move(px)));
+    s->setPosition(480, 320);
+    s->setScale(40);
+    g->addChild(std::move(s));
+    g->runAction(RepeatForever::create(Waves3D::create(3.0f, 8, 8, 2, 6.0f)));
+    frames(2);
+    // Cell (column 0, top row) holds the texel; its neighbours reach it
+    // through the one-texel margin: 2 x 2 cells drawn.
+    EXPECT_EQ(director().drawList().indices().size(), 4u * 6u);
+
+    // An opaque picture keeps every cell.
+    auto opaque = Sprite::createWithTexture(std::make_shared<Texture>(8, 8, std::vector<uint8_t>(256, 255)));
+    g->removeAllChildren();
+    g->addChild(std::move(opaque));
+    frames(2);
+    EXPECT_EQ(director().drawList().indices().size(), 8u * 8u * 6u);
+}
+
 } // namespace
 } // namespace mz
