@@ -194,8 +194,12 @@ std::optional<SettingValue> SqliteSettingsStore::get(const std::string& key) con
 }
 
 void SqliteSettingsStore::write(const std::string& key, const SettingValue& value) {
+    // The game sets the same flags again and again (the touch gate, the
+    // loading state); a value the file already holds costs no synced write.
+    auto known = values_.find(key);
+    const bool alreadyStored = known != values_.end() && known->second == value && !unsaved_.count(key);
     values_[key] = value;
-    if (!db_) return;
+    if (!db_ || alreadyStored) return;
 
     sqlite3_reset(upsert_);
     sqlite3_clear_bindings(upsert_);
@@ -220,9 +224,13 @@ void SqliteSettingsStore::write(const std::string& key, const SettingValue& valu
         closeDatabase();
         return;
     }
-    if (rc != SQLITE_DONE)
+    if (rc != SQLITE_DONE) {
         log("settings: could not store \"%s\" in %s (%s); it holds for this run only", printable(key).c_str(),
             path_.c_str(), sqlite3_errmsg(db_));
+        unsaved_.insert(key);
+    } else {
+        unsaved_.erase(key);
+    }
     // Releases the bound buffers and the statement's read lock.
     sqlite3_reset(upsert_);
     sqlite3_clear_bindings(upsert_);

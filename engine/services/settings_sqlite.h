@@ -1,6 +1,7 @@
 #pragma once
 // The settings store in one SQLite database file: one table of typed keys,
-// each write committed before it returns (WAL journal, full sync).
+// each write committed before it returns (WAL journal, full sync); a value
+// the file already holds is not written again.
 //
 // Opening never fails the game. A damaged file, or one that is no database,
 // is moved aside as "<file>.damaged-<n>" (n counting from 1) with a log line,
@@ -10,6 +11,7 @@
 // process (after one busy wait) also turns the store to memory for the run.
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/services/settings_store.h"
@@ -60,6 +62,8 @@ private:
     // Every value, loaded at open and kept in step with each write, so reads
     // need no query and a write that fails to persist still holds this run.
     std::map<std::string, SettingValue> values_;
+    // Keys whose last write did not reach the file.
+    std::set<std::string> unsaved_;
 };
 
 } // namespace mz

@@ -186,6 +186,19 @@ TEST_F(SqliteStoreTest, AWriteIsCommittedWhenItReturns) {
     sqlite3_close(h);
 }
 
+TEST_F(SqliteStoreTest, AValueWrittenAgainUnchangedCostsNoWrite) {
+    SqliteSettingsStore store(dir.str());
+    store.setBool("touchState", true);
+    const fs::path wal = db().string() + "-wal";
+    const auto size = fs::file_size(wal);
+    for (int i = 0; i < 20; ++i) store.setBool("touchState", true);
+    EXPECT_EQ(fs::file_size(wal), size);
+    store.setBool("touchState", false);
+    EXPECT_GT(fs::file_size(wal), size);
+    SqliteSettingsStore reader(dir.str());
+    EXPECT_FALSE(reader.getBool("touchState", true));
+}
+
 TEST_F(SqliteStoreTest, KeysWithSqlCharactersAreStoredLiterally) {
     const std::vector<std::string> keys = {
         "'; DROP TABLE settings; --", "x' OR '1'='1", "a\"b", "?1", "%s%n", "key with spaces", "",
