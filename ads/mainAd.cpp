@@ -307,6 +307,17 @@ void mainAd::reenableAfter(float seconds) {
                                })));
 }
 
+// After the panel's slide: touches back, then whatever this close does
+// besides, then the ad marked gone and the host's menu back.
+void mainAd::closeAdAfter(float seconds, std::function<void()> meanwhile) {
+    runAction(Sequence::create(DelayTime::create(seconds), CallFunc::create([this, meanwhile = std::move(meanwhile)] {
+                                   enableSceneTouch();
+                                   if (meanwhile) meanwhile();
+                                   settings().setBool(keys::isAdShowing, false);
+                                   if (hostMenu) hostMenu->setEnabled(true);
+                               })));
+}
+
 void mainAd::restorePrivacyButton() {
     if (privacyButton) privacyButton->setVisible(!(!adRuleOn && policyRuleOn));
 }
@@ -328,23 +339,15 @@ bool mainAd::onTouchBegan(Touch* touch) {
         // Close the ad.
         disableSceneTouch();
         panelTimeline->play("adOutGoing", false);
-        runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([this] {
-                                       enableSceneTouch();
-                                       isExitShown = 0;
-                                       settings().setBool(keys::isAdShowing, false);
-                                       if (hostMenu) hostMenu->setEnabled(true);
-                                   })));
+        closeAdAfter(0.5f, [this] { isExitShown = 0; });
     } else if (adUp && hits(adPicture, p)) {
         // Open the advertised app.
         disableSceneTouch();
         panelTimeline->play("adOutGoing", false);
-        runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([this] {
-                                       enableSceneTouch();
-                                       isExitShown = 0;
-                                       openStore(adAppId);
-                                       settings().setBool(keys::isAdShowing, false);
-                                       if (hostMenu) hostMenu->setEnabled(true);
-                                   })));
+        closeAdAfter(0.5f, [this] {
+            isExitShown = 0;
+            openStore(adAppId);
+        });
     } else if (isExitShown) {
         exitPanelCases(p);
     } else if (newAppsPicture && newAppsPicture->isVisible() && !isPolicyShown && hits(newAppsPicture, p)) {
@@ -368,11 +371,7 @@ bool mainAd::onTouchBegan(Touch* touch) {
         if (policyLink) policyLink->setVisible(false);
         isPolicyShown = 0;
         panelTimeline->play("policyOutGoing", false);
-        runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([this] {
-                                       enableSceneTouch();
-                                       settings().setBool(keys::isAdShowing, false);
-                                       if (hostMenu) hostMenu->setEnabled(true);
-                                   })));
+        closeAdAfter(0.5f);
     } else if (!privacyVisible && policyLink && policyLink->isVisible() && hits(policyLink, p)) {
         // The privacy page.
         policyLink->setVisible(false);
@@ -430,12 +429,7 @@ void mainAd::onKeyReleased(KeyCode key) {
     if (adPicture && adPicture->getOpacity() > 250 && hasPictures) {
         disableSceneTouch();
         panelTimeline->play("adOutGoing", false);
-        runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([this] {
-                                       enableSceneTouch();
-                                       isExitShown = 0;
-                                       settings().setBool(keys::isAdShowing, false);
-                                       if (hostMenu) hostMenu->setEnabled(true);
-                                   })));
+        closeAdAfter(0.5f, [this] { isExitShown = 0; });
     } else if (!privacyVisible && !hasPictures && !policyKeyClosed) {
         policyKeyClosed = 1;
         disableSceneTouch();
@@ -443,11 +437,7 @@ void mainAd::onKeyReleased(KeyCode key) {
         isPolicyShown = 0;
         if (policyLink) policyLink->setVisible(false);
         panelTimeline->play("policyOutGoing", false);
-        runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([this] {
-                                       enableSceneTouch();
-                                       settings().setBool(keys::isAdShowing, false);
-                                       if (hostMenu) hostMenu->setEnabled(true);
-                                   })));
+        closeAdAfter(0.5f);
     } else if (privacyVisible || hasPictures || !exitPending) {
         // The promoted exit panel may still be on its way: nothing to slide.
         if (!exitTimeline) return;
@@ -489,10 +479,6 @@ void mainAd::onKeyReleased(KeyCode key) {
         isPolicyShown = 0;
         if (policyLink) policyLink->setVisible(false);
         panelTimeline->play("policyOutGoing", false);
-        runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([this] {
-                                       enableSceneTouch();
-                                       settings().setBool(keys::isAdShowing, false);
-                                       if (hostMenu) hostMenu->setEnabled(true);
-                                   })));
+        closeAdAfter(0.5f);
     }
 }

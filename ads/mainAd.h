@@ -5,6 +5,7 @@
 // (plain, or with promoted apps). What it shows at start follows the
 // promotion rules and pictures the downloader has stored.
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,6 +54,7 @@ private:
     void showThumbCell(int frame);
     // After `seconds`: the touch gate open and the main menu's buttons on.
     void reenableAfter(float seconds);
+    void closeAdAfter(float seconds, std::function<void()> meanwhile = {});
     // The privacy button as it stands after the policy window closes.
     void restorePrivacyButton();
     // The exit-panel touch cases; only while the panel exists and is shown.
