@@ -3,7 +3,7 @@
 #include "engine/director/director.h"
 #include "engine/nodes/particle_system.h"
 #include "engine/nodes/sprite.h"
-#include "engine/services/texture_cache.h"
+#include "engine/render/texture_cache.h"
 #include "frame/Animations.h"
 
 using namespace mz;
