@@ -350,8 +350,11 @@ inline __m128i toTargetOrder(__m128i s) {
 }
 
 // Two pixels widened to 16 bits a channel: the same steps as the scalar row.
+// Untinted (a white colour at full opacity), modulating changes nothing.
+template <bool kTinted>
 inline __m128i blendTwo(__m128i s, __m128i d, __m128i mod, __m128i alphaLanes, bool additive) {
-    __m128i m = div255(_mm_mullo_epi16(s, mod));
+    __m128i m = s;
+    if constexpr (kTinted) m = div255(_mm_mullo_epi16(s, mod));
     __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(m, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
     __m128i pm = div255(_mm_mullo_epi16(m, a));
     pm = _mm_or_si128(_mm_andnot_si128(alphaLanes, pm), _mm_and_si128(alphaLanes, m));  // alpha stays sa
@@ -360,24 +363,42 @@ inline __m128i blendTwo(__m128i s, __m128i d, __m128i mod, __m128i alphaLanes, b
     return _mm_add_epi16(pm, div255(_mm_mullo_epi16(k, d)));
 }
 
-template <bool kRgba>
+// Four RGBA pixels in the target's order: red and blue swapped.
+inline __m128i swapRedBlue(__m128i s) {
+    const __m128i greenAlpha = _mm_set1_epi32(static_cast<int>(0xff00ff00u));
+    const __m128i low = _mm_set1_epi32(0xff);
+    const __m128i red = _mm_slli_epi32(_mm_and_si128(s, low), 16);
+    const __m128i blue = _mm_and_si128(_mm_srli_epi32(s, 16), low);
+    return _mm_or_si128(_mm_and_si128(s, greenAlpha), _mm_or_si128(red, blue));
+}
+
+// Most groups of four pixels in the game's pictures are wholly clear
+// (nothing to do) or, drawn untinted and mixed, wholly opaque (a plain
+// copy); only the rest take the sums.
+template <bool kRgba, bool kTinted>
 void blendRow(const uint8_t* from, uint32_t* to, int n, Color4B mod, bool additive) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i mod16 = _mm_set_epi16(mod.a, mod.r, mod.g, mod.b, mod.a, mod.r, mod.g, mod.b);
     const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
     const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xff000000u));  // the same byte in RGBA and ARGB
+    const bool opaqueCopies = !kTinted && !additive;
     int x = 0;
     for (; x + 4 <= n; x += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + static_cast<size_t>(x) * 4));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alphaBytes), zero)) == 0xffff) continue;
+        const __m128i alpha = _mm_and_si128(s, alphaBytes);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xffff) continue;
+        if (opaqueCopies && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaBytes)) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), kRgba ? swapRedBlue(s) : s);
+            continue;
+        }
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + x));
         __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
         if constexpr (kRgba) {
             slo = toTargetOrder(slo);
             shi = toTargetOrder(shi);
         }
-        const __m128i lo = blendTwo(slo, _mm_unpacklo_epi8(d, zero), mod16, alphaLanes, additive);
-        const __m128i hi = blendTwo(shi, _mm_unpackhi_epi8(d, zero), mod16, alphaLanes, additive);
+        const __m128i lo = blendTwo<kTinted>(slo, _mm_unpacklo_epi8(d, zero), mod16, alphaLanes, additive);
+        const __m128i hi = blendTwo<kTinted>(shi, _mm_unpackhi_epi8(d, zero), mod16, alphaLanes, additive);
         __m128i out = _mm_packus_epi16(lo, hi);
         if (additive) out = _mm_adds_epu8(d, _mm_andnot_si128(alphaBytes, out));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), out);
@@ -393,15 +414,10 @@ void copyRow(const uint8_t* from, uint32_t* to, int n) {
         copyRowScalar<false>(from, to, n);
         return;
     }
-    const __m128i greenAlpha = _mm_set1_epi32(static_cast<int>(0xff00ff00u));
-    const __m128i low = _mm_set1_epi32(0xff);
     int x = 0;
     for (; x + 4 <= n; x += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + static_cast<size_t>(x) * 4));
-        const __m128i red = _mm_slli_epi32(_mm_and_si128(s, low), 16);
-        const __m128i blue = _mm_and_si128(_mm_srli_epi32(s, 16), low);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x),
-                         _mm_or_si128(_mm_and_si128(s, greenAlpha), _mm_or_si128(red, blue)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), swapRedBlue(s));
     }
     copyRowScalar<true>(from + static_cast<size_t>(x) * 4, to + x, n - x);
 }
@@ -435,7 +451,7 @@ void fillRow(uint32_t* to, int n, Color4B color, bool additive) {
     for (; x < n; ++x) blendPixel(255, 255, 255, 255, to + x, color, additive);
 }
 #else
-template <bool kRgba>
+template <bool kRgba, bool kTinted>
 void blendRow(const uint8_t* from, uint32_t* to, int n, Color4B mod, bool additive) {
     blendRowScalar<kRgba>(from, to, n, mod, additive);
 }
@@ -538,7 +554,8 @@ bool SdlRenderer::copyDirect(const Texture& texture, const Uploaded& u, const SD
     ++directCopies_;
     const bool additive = blend == BlendMode::Additive;
     // An opaque picture drawn untinted at full opacity covers what is there.
-    const bool plain = !additive && u.opaque && mod == Color4B{255, 255, 255, 255};
+    const bool tinted = mod != Color4B{255, 255, 255, 255};
+    const bool plain = !additive && u.opaque && !tinted;
     auto* base = static_cast<uint8_t*>(target_->pixels);
     for (int y = y0; y < y1; ++y) {
         const uint8_t* from = pixels;
@@ -546,7 +563,8 @@ bool SdlRenderer::copyDirect(const Texture& texture, const Uploaded& u, const SD
         else from += static_cast<size_t>(y - dy) * stride + static_cast<size_t>(x0 - dx) * 4;
         uint32_t* to = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * static_cast<size_t>(target_->pitch)) + x0;
         if (plain) rgba ? copyRow<true>(from, to, n) : copyRow<false>(from, to, n);
-        else rgba ? blendRow<true>(from, to, n, mod, additive) : blendRow<false>(from, to, n, mod, additive);
+        else if (tinted) rgba ? blendRow<true, true>(from, to, n, mod, additive) : blendRow<false, true>(from, to, n, mod, additive);
+        else rgba ? blendRow<true, false>(from, to, n, mod, additive) : blendRow<false, false>(from, to, n, mod, additive);
     }
     return true;
 }
