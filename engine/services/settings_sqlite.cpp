@@ -19,6 +19,18 @@ constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS settings ("
     "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID";
 constexpr const char* kSelectAll = "SELECT key, type, value FROM settings";
+// A table made without the key (an older or hand-made file) appends on every
+// write: its last row of a key is the newest.
+constexpr const char* kSelectAllInOrder = "SELECT key, type, value FROM settings ORDER BY rowid";
+constexpr const char* kHasKey = "SELECT count(*) FROM pragma_table_info('settings') WHERE name = 'key' AND pk = 1";
+constexpr const char* kAddKey =
+    "BEGIN IMMEDIATE;"
+    "CREATE TABLE settings_keyed (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID;"
+    "INSERT OR REPLACE INTO settings_keyed (key, type, value) "
+    "SELECT key, type, value FROM settings WHERE key IS NOT NULL AND type IS NOT NULL ORDER BY rowid;"
+    "DROP TABLE settings;"
+    "ALTER TABLE settings_keyed RENAME TO settings;"
+    "COMMIT";
 constexpr const char* kUpsert = "INSERT OR REPLACE INTO settings (key, type, value) VALUES (?1, ?2, ?3)";
 // Changes when another connection commits to the file; this one's own commits leave it.
 constexpr const char* kDataVersion = "PRAGMA data_version";
@@ -163,6 +175,7 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::openDatabase(std::string& e
         return OpenResult::Damaged;
     }
     if ((rc = runFixed(db_, kCreateTable)) != SQLITE_OK) return fail(rc);
+    if ((rc = addKeyIfMissing()) != SQLITE_OK) return fail(rc);
 
     if ((rc = loadValues()) != SQLITE_OK) return fail(rc);
 
@@ -234,15 +247,34 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::openReadOnly(std::string& e
     return OpenResult::Failed;
 }
 
+int SqliteSettingsStore::addKeyIfMissing() {
+    std::string keyed;
+    int rc = runFixed(db_, kHasKey, &keyed);
+    if (rc != SQLITE_OK || keyed != "0") return rc;
+    // Once, so every later write replaces instead of appending.
+    rc = sqlite3_exec(db_, kAddKey, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        log("settings: %s had no key on its table; kept the newest value of each key", path_.c_str());
+    } else {
+        log("settings: %s has no key on its table and could not get one (%s); reading the newest value of each key",
+            path_.c_str(), sqlite3_errmsg(db_));
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    return SQLITE_OK;
+}
+
 int SqliteSettingsStore::loadValues() {
     values_.clear();
+    std::string keyed;
+    int rc = runFixed(db_, kHasKey, &keyed);
+    if (rc != SQLITE_OK) return rc;
     sqlite3_stmt* select = nullptr;
-    int rc = sqlite3_prepare_v2(db_, kSelectAll, -1, &select, nullptr);
+    rc = sqlite3_prepare_v2(db_, keyed == "0" ? kSelectAllInOrder : kSelectAll, -1, &select, nullptr);
     if (rc != SQLITE_OK) return rc;
     while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
         std::string key = columnText(select, 0);
         if (std::optional<SettingValue> value = decode(select))
-            values_.emplace(std::move(key), std::move(*value));
+            values_.insert_or_assign(std::move(key), std::move(*value));
         else
             logOnce("settings: ignoring the unreadable entry \"" + key + "\" in " + path_);
     }

@@ -57,6 +57,9 @@ private:
     enum class OpenResult { Ok, Damaged, Failed, ReadOnly };
     OpenResult openDatabase(std::string& error);
     OpenResult openReadOnly(std::string& error);
+    // Gives a table made without a key its key, keeping each key's newest
+    // row; an SQLite result code (a failed migration only logs).
+    int addKeyIfMissing();
     // Reads every row into values_ and stored_; an SQLite result code.
     int loadValues();
     void closeDatabase();

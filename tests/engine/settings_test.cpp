@@ -414,6 +414,31 @@ TEST_F(SqliteStoreTest, AReadOnlyStoreGivesItsValuesAndKeepsChangesInMemory) {
     }
 }
 
+TEST_F(SqliteStoreTest, ATableWithoutAKeyGivesTheNewestValueAndGetsItsKeyOnce) {
+    // As an older game or a hand-made file has it: every write appended a row.
+    execRaw(db(), "CREATE TABLE settings (key TEXT, type TEXT, value);"
+                  "INSERT INTO settings VALUES ('load', 'int', 1), ('captions', 'bool', 0), ('load', 'int', 2),"
+                  "('captions', 'bool', 1), ('name', 'string', 'old'), ('name', 'string', 'new')");
+    {
+        LogCapture capture;
+        SqliteSettingsStore store(dir.str());
+        EXPECT_TRUE(store.persistent());
+        EXPECT_EQ(store.getInt("load"), 2);
+        EXPECT_TRUE(store.getBool("captions"));
+        EXPECT_EQ(store.getString("name"), "new");
+        EXPECT_EQ(capture.lines(), std::vector<std::string>{"settings: " + db().string() +
+                                                            " had no key on its table; kept the newest value of each key"});
+        store.setInt("load", 7);
+    }
+    EXPECT_EQ(rawKeysAndTypes(db()), (std::vector<std::pair<std::string, std::string>>{
+                                         {"captions", "bool"}, {"load", "int"}, {"name", "string"}}));
+    LogCapture capture;
+    SqliteSettingsStore reopened(dir.str());
+    EXPECT_EQ(reopened.getInt("load"), 7);
+    EXPECT_EQ(reopened.getString("name"), "new");
+    EXPECT_TRUE(capture.lines().empty()) << capture.lines()[0];
+}
+
 TEST_F(SqliteStoreTest, UnreadableRowsAreSkippedAndTheRestLoads) {
     { SqliteSettingsStore store(dir.str()); store.setInt("load", 5); }
     execRaw(db(), "INSERT INTO settings VALUES ('weird', 'float', 1.5), ('big', 'int', 9999999999), "
