@@ -20,9 +20,8 @@
 #include "platform/log_file.h"
 
 namespace {
-// The window's icon, from the asset tree: the mother of the title screen,
-// near square, reads at 32 pixels.
-constexpr const char* kWindowIcon = "mainMenu/mommy.png";
+// The window's icon, from the asset tree: the one the desktop's menus show.
+constexpr const char* kWindowIcon = "icons/marzipanville-64.png";
 } // namespace
 
 int runDesktop(const GameOptions& options) {
