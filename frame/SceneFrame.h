@@ -37,6 +37,9 @@ public:
     // on into the next scene.
     void onExit() override;
 
+    // Restarts the burst and plays the completion chime.
+    void completionEffect();
+
 protected:
     // Steps before the scene's own content, in their order: texture cache
     // purged, touch listener, buttons and menu, loading screen, black strip,
@@ -62,8 +65,6 @@ protected:
     static mz::Vec2 designPoint(mz::Touch* touch);
     // Moves the sparkle to the point and restarts it.
     void sparkleAt(mz::Vec2 p);
-    // Restarts the burst and plays the completion chime.
-    void completionEffect();
     // Whether `p` (design coordinates) lies in the node's bounding box.
     static bool hits(mz::Node* node, mz::Vec2 p) { return StepTable::hits(node, p); }
 

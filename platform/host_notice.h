@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "engine/director/input.h"
-#include "engine/director/view.h"
-#include "engine/nodes/draw_list.h"
+#include "engine/nodes/input.h"
+#include "engine/render/view.h"
+#include "engine/render/draw_list.h"
 #include "platform/overlay_drawing.h"
 
 class HostNotice {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/nodes/render_context.h"
+#include "engine/render/render_context.h"
 
 void overlayBox(mz::DrawList& list, mz::Vec2 lo, mz::Vec2 hi, mz::Color4B c) {
     mz::Vertex q[4] = {{lo.x, hi.y, c, 0, 0}, {hi.x, hi.y, c, 0, 0}, {hi.x, lo.y, c, 0, 0}, {lo.x, lo.y, c, 0, 0}};

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/core/math.h"
-#include "engine/nodes/draw_list.h"
+#include "engine/render/draw_list.h"
 #include "engine/nodes/label.h"
 #include "engine/services/text.h"
 
