@@ -62,7 +62,7 @@ const std::vector<Step>& kitchenSteps() {
             const std::string n = std::to_string(i);
             s.push_back({"F1." + n, "fruits[" + n + "]", {{0, kSelectFruit}, {0.3, kCompletion}}, 0.5});
             s.push_back({"F2." + n, "knife", {{0, kSelection}, {0.4, kCompletion}}, 0.7});
-            std::vector<Heard> cut = {{0, kSelection}, {0.1, kKnifeLoop, true}, {2.3, kStopAll}, {2.8, kCompletion}};
+            std::vector<Heard> cut = {{0, kSelection}, {0.1, kKnifeLoop, true}, {2.3, std::string("stop ") + kKnifeLoop}, {2.8, kCompletion}};
             if (i == GamePlaySceneSaladMaking::kFruits - 1) {
                 // The stage change: 3.0 + 1.0 + 0.8 + 0.35 to O1, 0.8 more to O3.
                 cut.push_back({5.15, kStage7Start});
@@ -324,6 +324,20 @@ TEST_F(SaladTest, SparkleFollowsEveryTouch) {
         EXPECT_EQ(sparkle->getPosition(), p);
         EXPECT_TRUE(sparkle->isActive());
     }
+}
+
+// A prompt player's first cut ends while the teacher still speaks the stage's
+// instruction: the end of the cut stops the knife loop alone.
+TEST_F(SaladTest, TheFirstCutsEndLeavesTheInstructionSpeaking) {
+    play(stepIndex("F3.0"));
+    tapOn("knife");
+    const unsigned line = lastEffectId(kStage6Start);
+    ASSERT_NE(line, 0u);
+    runFor(2.3f + 2 * static_cast<float>(kFrame));
+    const unsigned loop = lastEffectId(kKnifeLoop);
+    ASSERT_NE(loop, 0u);
+    EXPECT_FALSE(audio->isEffectPlaying(loop));
+    EXPECT_TRUE(audio->isEffectPlaying(line)) << "the instruction was cut " << now() << " s in";
 }
 
 // --- touches that do nothing --------------------------------------------------------
