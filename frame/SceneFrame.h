@@ -74,7 +74,7 @@ protected:
     static bool hits(mz::Node* node, mz::Vec2 p) { return StepTable::hits(node, p); }
 
     // The kitchen's touch steps, built at the end of its creation.
-    StepTable steps{this};
+    StepTable steps{this, this};
 
     mz::MenuItemImage* backItem = nullptr;
     mz::MenuItemImage* nextItem = nullptr;
