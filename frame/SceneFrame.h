@@ -32,12 +32,20 @@ public:
     mz::ParticleSystem* getCompletionBurst() const { return completionBurst; }
     mz::ParticleSystem* getTouchSparkle() const { return touchSparkle; }
 
-    // Stops every effect: the outgoing scene runs on until the middle of the
-    // fade, so a node's sequence may start a loop there that must not play
-    // on into the next scene.
+    // Stops the loops the scene started, and what it started during its
+    // fade out: the outgoing scene runs on until the middle of the fade, so
+    // a node's sequence may start a loop or a line there that must not play
+    // on into the next scene. Other one-shot sounds (the camera's chime)
+    // play out across the fade.
     void onExit() override;
 
+    // Restarts the burst and plays the completion chime.
+    void completionEffect();
+
 protected:
+    // During a fade out of this scene: the director already names another.
+    bool isLeaving() const override;
+
     // Steps before the scene's own content, in their order: texture cache
     // purged, touch listener, buttons and menu, loading screen, black strip,
     // exit layer, burst and sparkle.
@@ -62,8 +70,6 @@ protected:
     static mz::Vec2 designPoint(mz::Touch* touch);
     // Moves the sparkle to the point and restarts it.
     void sparkleAt(mz::Vec2 p);
-    // Restarts the burst and plays the completion chime.
-    void completionEffect();
     // Whether `p` (design coordinates) lies in the node's bounding box.
     static bool hits(mz::Node* node, mz::Vec2 p) { return StepTable::hits(node, p); }
 

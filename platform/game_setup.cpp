@@ -25,7 +25,7 @@
 #include "engine/director/director.h"
 #include "engine/services/services.h"
 #include "engine/services/settings_sqlite.h"
-#include "engine/services/texture_cache.h"
+#include "engine/render/texture_cache.h"
 #include "frame/GameConfig.h"
 #include "platform/log_file.h"
 #include "frame/SceneChain.h"
@@ -56,6 +56,8 @@ std::string gameUsage() {
            "  --ads               show the stand-in banner and interstitial (default: none, as a\n"
            "                      phone with no ad to show)\n"
            "  --captions          show the spoken lines as text (default: as last chosen, first off)\n"
+           "  --reminders on|off  the teacher repeats her instruction when the player is stuck\n"
+           "                      (default: as last chosen, first on; the runner: first off)\n"
            "  --stats             print frame-time percentiles at exit (window)\n"
            "  --data DIR          writable directory: settings, downloads, photos, log (default\n"
            "                      " + dataDir + ")\n"
@@ -81,6 +83,8 @@ std::string gameUsage() {
            "  --script FILE       replay script, or - for standard input\n"
            "  --trace FILE        JSON Lines trace (default standard output)\n"
            "  --draw              rasterise every frame, not only for captures\n"
+           "  --host scripted|desktop  who answers the game's host messages: the script\n"
+           "                      (default) or the window's host, without drawing (--ads too)\n"
            "  --speakers          play the sounds through the sound device, in real time\n"
            "                      (SDL_AUDIODRIVER=disk records them to a file)\n";
 }
@@ -112,6 +116,16 @@ std::optional<std::string> parseGameOptions(const std::vector<std::string>& args
                 return "marzipanville: --size wants WxH (64..16384 each), got '" + v + "'";
             out.width = w;
             out.height = h;
+        } else if (a == "--reminders" || a == "--host") {
+            const bool ok = value(v);
+            if (a == "--reminders") {
+                if (!ok || (v != "on" && v != "off")) return "marzipanville: --reminders wants on or off, got '" + v + "'";
+                out.reminders = v == "on";
+            } else {
+                if (!ok || (v != "scripted" && v != "desktop"))
+                    return "marzipanville: --host wants scripted or desktop, got '" + v + "'";
+                out.desktopHost = v == "desktop";
+            }
         } else if (a == "--seed") {
             if (!value(v) || v.empty() || v.find_first_not_of("0123456789") != std::string::npos || v.size() > 10 ||
                 std::stoull(v) > 0xffffffffull)
@@ -184,6 +198,15 @@ bool installGameServices(const GameOptions& options, std::function<double()> gam
         error = "marzipanville: no asset tree at '" + assets + "'";
         return false;
     }
+    // An empty or wrong folder would open a black window that logs what it
+    // cannot load; the documents the first scenes open tell the tree apart.
+    for (const char* known : kAssetTreeMarkers) {
+        std::error_code ec;
+        if (!fs::is_regular_file(fs::path(assets) / known, ec)) {
+            error = "marzipanville: '" + assets + "' is not the game's asset tree (it has no " + known + ")";
+            return false;
+        }
+    }
     auto files = std::make_shared<mz::FileUtils>(assets, "", kGameTitle);
     std::string data = options.dataDir;
     if (data.empty() && options.headless) {
@@ -200,6 +223,7 @@ bool installGameServices(const GameOptions& options, std::function<double()> gam
         }
     }
 
+    mz::SdlImageDecoder::removeStaleTemporaries(files->getWritablePath());
     mz::Services s;
     s.files = files;
     s.settings = mz::SqliteSettingsStore::inWritableDir(*files);

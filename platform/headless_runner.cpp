@@ -26,14 +26,15 @@
 #include "engine/nodes/node.h"
 #include "engine/services/open_url.h"
 #include "engine/nodes/scene.h"
-#include "engine/services/screen_capture.h"
+#include "engine/director/screen_capture.h"
 #include "engine/services/services.h"
 #include "engine/services/settings_store.h"
-#include "engine/director/view.h"
+#include "engine/render/view.h"
 #include "frame/AppDelegate.h"
 #include "frame/GameConfig.h"
 #include "frame/GameReset.h"
 #include "platform/caption_overlay.h"
+#include "platform/desktop_host.h"
 #include "platform/log_file.h"
 #include "platform/replay_script.h"
 #include "platform/scene_inspector.h"
@@ -77,6 +78,12 @@ public:
     // Starts the game as the window program does, then plays the script.
     Outcome play(const std::vector<ScriptCommand>& commands) {
         host_.install();
+        if (options_.desktopHost) {
+            // The window's host answers, as it would there; it draws nothing.
+            desktop_.emplace(options_.ads, false);
+            host_.setAnswerer([this](const std::string& envelope) { desktop_->receive(envelope); });
+            director().setInputFilter([this](const mz::InputEvent& e) { return desktop_->filter(e); });
+        }
         // The game's own photo capture grabs frames from this back end.
         mz::setFrameGrabber([this](mz::Backend::CaptureCallback cb) { backend_.captureNextFrame(std::move(cb)); });
         mz::setCaptureObserver([this](bool ok, const std::string& path) { trace_.capture(path, ok); });
@@ -97,6 +104,10 @@ public:
     }
 
     void uninstall() {
+        if (desktop_) {
+            director().setInputFilter(nullptr);
+            host_.setAnswerer(nullptr);
+        }
         host_.uninstall();
         mz::setFrameGrabber(nullptr);
         mz::setCaptureObserver(nullptr);
@@ -116,6 +127,7 @@ private:
         const auto start = std::chrono::steady_clock::now();
         backend_.pollEvents(d);
         d.mainLoop(static_cast<float>(backend_.frameDelta(d.getAnimationInterval())));
+        if (desktop_) desktop_->update();
         backend_.present(d.drawList());
         if (options_.frameStats) {
             const std::chrono::duration<double> work = std::chrono::steady_clock::now() - start;
@@ -268,6 +280,7 @@ private:
     TraceWriter& trace_;
     std::atomic<double>& now_;
     ScriptedHost host_;
+    std::optional<DesktopHost> desktop_;
     mz::HeadlessBackend backend_;
     mz::Vec2 touchAt_;
     std::chrono::steady_clock::time_point paceFrom_ = std::chrono::steady_clock::now();
