@@ -255,6 +255,8 @@ TEST_F(PromotionTest, WholeRunStoresBothTextsTheNumbersAndThreePictures) {
     EXPECT_EQ(readFile(writable + "adImage.png"), sitePicture("ad.png"));
     EXPECT_EQ(readFile(writable + "newImage.png"), sitePicture("thumbs.png"));
     EXPECT_TRUE(flag(keys::laodingImages));
+    // A picture that trickles in is cut as a text is, not after two minutes.
+    EXPECT_EQ(promo.downloader->totalTimeout(), mz::HttpClient::kDefaultTotalTimeoutSeconds);
     // Three files and three batch ends.
     EXPECT_EQ(promo.callbackCount, 6);
     for (const char* path : {kExitPath, kRulesPath, "/exit.png", "/ad.png", "/thumbs.png"})
