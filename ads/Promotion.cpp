@@ -29,6 +29,9 @@ constexpr double kPictureTimeoutSeconds = 30.0;
 // A promotion picture is a few hundred cells of icons; anything larger is
 // refused before it reaches the decoder.
 constexpr std::size_t kMaxPictureBytes = 2u << 20;
+// The texts are stored whole in the settings on every scene; the sample
+// site's are a few hundred bytes.
+constexpr std::size_t kMaxTextBytes = 64u << 10;
 
 struct Picture {
     const char* file;
@@ -238,6 +241,7 @@ void Promotion::request(const char* path,
     r.url = base.empty() ? std::string() : base + path;
     r.tag = kRequestTag;
     r.connectTimeoutSeconds = kConnectTimeoutSeconds;
+    httpClient->setMaxBodyBytes(kMaxTextBytes);
     HttpClient* client = httpClient.get();
     r.onComplete = [this, client, completion](const HttpResponse& response) { (this->*completion)(client, response); };
     httpClient->send(std::move(r));

@@ -485,6 +485,23 @@ TEST_F(PromotionTest, FailedRequestsAndDownloadsLogWhy) {
     ASSERT_TRUE(runUntil([&] { return quiet.contains("no promotion server"); }));
 }
 
+TEST_F(PromotionTest, TextsTooLargeToStoreOnEverySceneAreRefused) {
+    // Within the client's general cap, far beyond any promotion text.
+    const std::string rules = "ad=on|policy=on|useCase=3|load=4|show=2|apps=" + std::string(1u << 20, 'a');
+    server.route(kRulesPath, HttpRoute(200, rules));
+    server.route(kExitPath, HttpRoute(200, "<ids>a,b,c,d</ids><img>" + std::string(100000, 'x') + "</img>"));
+    mz::LogCapture log;
+    Promotion::instance().callForLinks();
+    for (const char* path : {kRulesPath, kExitPath})
+        EXPECT_TRUE(runUntil([&] {
+            return log.contains("request for \"" + server.url(path) + "\" failed: body larger than 65536 bytes");
+        })) << path << testing::PrintToString(log.lines());
+    settle();
+    EXPECT_EQ(str(keys::rulesMetaResponce), "NULL");
+    EXPECT_EQ(str(keys::rulesExitMetaResponce), "NULL");
+    EXPECT_NE(num(keys::useCase), 3);
+}
+
 TEST_F(PromotionTest, DroppedClientCallsNothingBack) {
     const std::string rules = "ad=on|policy=on|useCase=4|load=4|show=4";
     server.route(kExitPath, HttpRoute(200, "<ids>a,b,c,d</ids><img></img>").withDelay(0.3));
