@@ -198,6 +198,15 @@ bool installGameServices(const GameOptions& options, std::function<double()> gam
         error = "marzipanville: no asset tree at '" + assets + "'";
         return false;
     }
+    // An empty or wrong folder would open a black window that logs what it
+    // cannot load; the documents the first scenes open tell the tree apart.
+    for (const char* known : kAssetTreeMarkers) {
+        std::error_code ec;
+        if (!fs::is_regular_file(fs::path(assets) / known, ec)) {
+            error = "marzipanville: '" + assets + "' is not the game's asset tree (it has no " + known + ")";
+            return false;
+        }
+    }
     auto files = std::make_shared<mz::FileUtils>(assets, "", kGameTitle);
     std::string data = options.dataDir;
     if (data.empty() && options.headless) {

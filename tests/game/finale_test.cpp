@@ -481,8 +481,9 @@ TEST_P(FinaleLeavingTest, FadesOutInPointEightSecondsOnce) {
     run(1.0);
     ASSERT_EQ(madeScenes.size(), 1u);
     EXPECT_EQ(madeScenes[0], c.to);
-    // The frame stops every effect again as the scene goes, mid-fade.
-    expectHeard({{0, kStopAll}, {0, kSelection}, {0.4, kStopAll}}, t0, "press");
+    // The scene goes mid-fade with no loop playing: its exit stops nothing,
+    // so the button's click plays out.
+    expectHeard({{0, kStopAll}, {0, kSelection}}, t0, "press");
     EXPECT_EQ(director().getRunningScene()->getName(), c.to);
     EXPECT_NEAR(sceneEventAt(std::string(c.to) + " entered") - t0, 0.8, 2 * kFrame);
 }
@@ -520,6 +521,15 @@ TEST_F(FinaleTest, CameraBeforeTheFirstDishPhotographsTheFullTable) {
     run(1.0);
     ASSERT_EQ(director().getRunningScene()->getName(), "GamePlaySceneSnapShot");
     EXPECT_NEAR(sceneEventAt("GamePlaySceneSnapShot entered") - t0, kFrame + 0.8, 2 * kFrame);
+    // The chime (1.12 s) plays on across the fade the finale's exit falls in.
+    unsigned chime = 0;
+    for (const auto& c : audio->calls())
+        if (c.time + 1e-6 >= t0 && c.event.kind == mz::AudioEvent::Kind::Effect && c.event.path == kCompletion)
+            chime = c.event.id;
+    ASSERT_NE(chime, 0u);
+    EXPECT_TRUE(mz::audio().isEffectPlaying(chime));
+    for (const auto& c : audio->calls())
+        if (c.time > t0 + kFrame / 2) EXPECT_NE(c.event.kind, mz::AudioEvent::Kind::StopEffects) << "at " << c.time;
 }
 
 // After a failed capture the player gets the scene back: buttons, eyes,
