@@ -94,6 +94,8 @@ void loadAd::showImage() {
     // number: the screen never waits longer than the server may ask for.
     const int load = std::clamp(readInt(keys::load), 0, kMaxRuleSeconds);
     const int show = std::clamp(readInt(keys::show), 0, kMaxRuleSeconds);
+    // "i am back form hell" and "...another hell" are the game's own log
+    // lines, kept letter for letter.
     if (useCase == 1 || useCase == 2) {
         loadingBar->runAction(Sequence::create(
             DelayTime::create(1.0f), ProgressTo::create(static_cast<float>(load), 100),

@@ -296,6 +296,7 @@ bool mainAd::onTouchBegan(Touch* touch) {
     } else if (!privacyVisible && policyLink && policyLink->isVisible() && hits(policyLink, p)) {
         // The privacy page.
         policyLink->setVisible(false);
+        // These two lines are the game's own, kept letter for letter.
         log("current opacity = %d", policyLink->getOpacity());
         log("me clicked");
         disableSceneTouch();
