@@ -52,12 +52,15 @@ struct Look {
     bool operator==(const Look&) const = default;
 };
 
+// The stand-ins made so far: how many, the last one, all of them in order.
 inline int scenesMade = 0;
 inline std::string lastStubScene;
+inline std::vector<std::string> stubsMade;
 template <const char* Name>
 std::unique_ptr<mz::Scene> stubScene() {
     ++scenesMade;
     lastStubScene = Name;
+    stubsMade.push_back(Name);
     auto s = mz::Scene::create();
     s->setName(Name);
     return s;
@@ -92,12 +95,14 @@ protected:
         mz::Director::instance().textureCache().setResolver(
             [](const std::string& n) { return mz::files().fullPathForFilename(n); });
         scenesMade = 0;
+        stubsMade.clear();
         layer = layerName;
         director().runWithScene(createScene());
         nextId = 10;
     }
 
-    mz::Node* kitchenNode() {
+    // The scene's layer the named nodes are looked up in.
+    virtual mz::Node* kitchenNode() {
         auto* s = director().getRunningScene();
         return s ? s->getChildByName(layer) : nullptr;
     }
