@@ -85,8 +85,8 @@ std::string withSlash(std::string dir) {
 
 } // namespace
 
-SqliteSettingsStore::SqliteSettingsStore(const std::string& directory, const std::string& fileName)
-    : path_(withSlash(directory) + fileName) {
+SqliteSettingsStore::SqliteSettingsStore(const std::string& directory, const std::string& fileName, Writes writes)
+    : path_(withSlash(directory) + fileName), writes_(writes) {
     std::error_code ec;
     fs::create_directories(fs::path(path_).parent_path(), ec); // a failure shows up as the open's
 
@@ -120,12 +120,12 @@ SqliteSettingsStore::SqliteSettingsStore(const std::string& directory, const std
 }
 
 std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::inWritableDir(const FileUtils& files,
-                                                                        const std::string& fileName) {
+                                                                        const std::string& fileName, Writes writes) {
     if (!files.writablePathFor(fileName)) { // logs the refusal
         log("settings: keeping settings in memory for this run");
         return std::unique_ptr<SqliteSettingsStore>(new SqliteSettingsStore(MemoryOnly{}));
     }
-    return std::make_unique<SqliteSettingsStore>(files.getWritablePath(), fileName);
+    return std::make_unique<SqliteSettingsStore>(files.getWritablePath(), fileName, writes);
 }
 
 SqliteSettingsStore::~SqliteSettingsStore() { closeDatabase(); }
@@ -156,6 +156,10 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::openDatabase(std::string& e
     // A file or directory we may read but not write: its values still count.
     if (sqlite3_db_readonly(db_, "main") == 1) return OpenResult::ReadOnly;
 
+    // Full sync: a write is on the disk when it returns. Set before the
+    // journal changes, which is a write itself; it reads nothing.
+    const char* sync = writes_ == Writes::Synced ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF";
+    if ((rc = runFixed(db_, sync)) != SQLITE_OK) return fail(rc);
     // The first read of the file: a file that is no database fails here.
     std::string mode;
     if ((rc = runFixed(db_, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) {
@@ -165,8 +169,6 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::openDatabase(std::string& e
         return fail(rc);
     }
     if (mode != "wal") logOnce("settings: the WAL journal is not available for " + path_ + "; using " + mode);
-    // Full sync: a write is on the disk when it returns.
-    if ((rc = runFixed(db_, "PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc);
 
     std::string check;
     if ((rc = runFixed(db_, "PRAGMA quick_check", &check)) != SQLITE_OK) return fail(rc);
