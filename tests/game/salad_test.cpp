@@ -358,7 +358,7 @@ class SaladStrayTouchTest : public SaladTest, public ::testing::WithParamInterfa
 // the same, to the frame (the sparkle aside).
 TEST_P(SaladStrayTouchTest, ChangesNothing) {
     const StrayTouch& c = GetParam();
-    auto run = [&](bool withStray) {
+    expectStrayTouchChangesNothing([&](bool withStray) {
         enterKitchen();
         if (c.after) {
             play(stepIndex(c.after));
@@ -370,13 +370,7 @@ TEST_P(SaladStrayTouchTest, ChangesNothing) {
         if (withStray) tapOn(c.target);
         else frames(1);
         runFor(3);
-        return std::make_pair(heardSince(0), looks());
-    };
-    const auto [heardWithout, looksWithout] = run(false);
-    const auto [heardWith, looksWith] = run(true);
-    ASSERT_EQ(heardWith.size(), heardWithout.size());
-    for (size_t i = 0; i < heardWith.size(); ++i) EXPECT_EQ(describe(heardWith[i]), describe(heardWithout[i]));
-    for (const auto& [name, look] : looksWithout) EXPECT_TRUE(looksWith.at(name) == look) << name;
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(
