@@ -564,6 +564,17 @@ void fillRow(uint32_t* to, int n, Color4B color, bool additive) {
 }
 #endif
 
+// A row of one opaque colour, sixteen bytes a store (a plain loop of
+// four-byte stores is several times slower on a whole window).
+void solidRow(uint32_t* to, size_t n, uint32_t colour) {
+    size_t x = 0;
+#if defined(__SSE2__)
+    const __m128i c = _mm_set1_epi32(static_cast<int>(colour));
+    for (; x + 4 <= n; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), c);
+#endif
+    for (; x < n; ++x) to[x] = colour;
+}
+
 // The widest rows the machine runs.
 template <bool kRgba, bool kTinted>
 void blendRowBest(const uint8_t* from, uint32_t* to, int n, Color4B mod, bool additive) {
@@ -797,7 +808,7 @@ bool SdlRenderer::fillDirect(const SDL_FRect& dst, Color4B color, BlendMode blen
     auto* base = static_cast<uint8_t*>(target_->pixels);
     for (int y = y0; y < y1; ++y) {
         uint32_t* to = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * static_cast<size_t>(target_->pitch)) + x0;
-        if (plain) std::fill(to, to + n, solid);
+        if (plain) solidRow(to, n, solid);
         else fillRow(to, static_cast<int>(n), color, additive);
     }
     return true;
