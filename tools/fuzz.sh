@@ -17,7 +17,8 @@ if ! [[ "$seconds" =~ ^[0-9]+$ ]] || (( seconds < 1 )); then
     exit 2
 fi
 
-targets=(host_envelope particle_definition picture promotion_texts ui_document)
+targets=(host_envelope particle_definition picture promotion_texts ui_document
+         settings_rows mp3_duration caption_file replay_script promotion_answers)
 build=build/fuzz
 mkdir -p "$build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
