@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 namespace mz {
 
@@ -33,25 +34,40 @@ bool SdlTextRasterizer::open(const std::string& fontFile, std::string& error) {
         error = "no font file at " + file;
         return false;
     }
-    if (!ttfStarted_) {
-        if (TTF_Init() != 0) {
-            error = std::string("cannot start the font library: ") + TTF_GetError();
-            return false;
-        }
-        ttfStarted_ = true;
-    }
-    file_ = file;
-    // Opening one size now tells a broken file from a good one at start-up.
-    if (!fontOfSize(32, error)) {
-        file_.clear();
+    // The font library (a dozen libraries with its shaping) loads with the
+    // first text drawn, which most runs never draw; what a start-up can
+    // tell cheaply is whether the file is a font at all.
+    if (!looksLikeFont(file)) {
+        error = "cannot read the font " + file + ": not a TrueType or OpenType file";
         return false;
     }
+    for (auto& [size, font] : fonts_)
+        if (font) TTF_CloseFont(font);
+    fonts_.clear();
+    file_ = file;
     return true;
+}
+
+bool SdlTextRasterizer::looksLikeFont(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    char tag[4] = {};
+    if (!in.read(tag, 4)) return false;
+    static constexpr char kTags[][4] = {{0, 1, 0, 0}, {'t', 'r', 'u', 'e'}, {'O', 'T', 'T', 'O'}, {'t', 't', 'c', 'f'}};
+    for (const auto& t : kTags)
+        if (std::memcmp(tag, t, 4) == 0) return true;
+    return false;
 }
 
 TTF_Font* SdlTextRasterizer::fontOfSize(int pixelSize, std::string& error) {
     auto it = fonts_.find(pixelSize);
     if (it != fonts_.end()) return it->second;
+    if (!ttfStarted_) {
+        if (TTF_Init() != 0) {
+            error = std::string("cannot start the font library: ") + TTF_GetError();
+            return nullptr;
+        }
+        ttfStarted_ = true;
+    }
     TTF_Font* font = TTF_OpenFont(file_.c_str(), pixelSize);
     if (!font) {
         error = "cannot read the font " + file_ + ": " + TTF_GetError();
