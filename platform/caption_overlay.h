@@ -26,8 +26,9 @@ public:
     // Design units: the words' height, the widest line, the band's margins.
     static constexpr int kTextSize = 34;
     static constexpr int kWrapWidth = 820;
-    // A spoken line's words fit a few lines of the band; more is cut here.
-    static constexpr size_t kMaxCaptionBytes = 400;
+    // Three times the longest line the game speaks, four lines of the band;
+    // more is cut here.
+    static constexpr size_t kMaxCaptionBytes = 160;
     static constexpr float kPadX = 24, kPadY = 12, kBottom = 18, kRadius = 18;
 
     CaptionOverlay();

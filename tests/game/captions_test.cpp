@@ -40,8 +40,8 @@ TEST(CaptionsFile, ALongCaptionIsCutToWhatTheBandCanHold) {
     std::string many;
     while (many.size() < 200000) many += sentence;
     const std::string word(20000, 'w');
-    std::string accents;
-    while (accents.size() < 1000) accents += "\xc3\xa9"; // no space to cut at
+    std::string accents = "a"; // then two bytes a letter, none a space: the bound falls inside one
+    while (accents.size() < 400) accents += "\xc3\xa9";
     mz::LogCapture log;
     const auto map = CaptionOverlay::parse("sounds/long.mp3\t" + many + "\nsounds/word.mp3\t" + word +
                                            "\nsounds/accents.mp3\t" + accents + "\nsounds/short.mp3\tHello!\n");
@@ -51,10 +51,10 @@ TEST(CaptionsFile, ALongCaptionIsCutToWhatTheBandCanHold) {
     EXPECT_GT(cut.size(), CaptionOverlay::kMaxCaptionBytes / 2);
     EXPECT_EQ(many.compare(0, cut.size() + 1, cut + " "), 0) << "cut at a space";
     EXPECT_EQ(map.at("sounds/word.mp3"), word.substr(0, CaptionOverlay::kMaxCaptionBytes));
-    EXPECT_EQ(map.at("sounds/accents.mp3"), accents.substr(0, CaptionOverlay::kMaxCaptionBytes)) << "whole characters";
+    EXPECT_EQ(map.at("sounds/accents.mp3"), accents.substr(0, CaptionOverlay::kMaxCaptionBytes - 1)) << "whole letters";
     EXPECT_EQ(map.at("sounds/short.mp3"), "Hello!");
     ASSERT_EQ(log.lines().size(), 3u);
-    EXPECT_EQ(log.lines()[1], "captions: the caption of sounds/word.mp3 holds 20000 bytes; showing its first 400");
+    EXPECT_EQ(log.lines()[1], "captions: the caption of sounds/word.mp3 holds 20000 bytes; showing its first 160");
 }
 
 // A whole run of the runner with captions on or off; its trace's lines.
