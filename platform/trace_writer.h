@@ -96,6 +96,8 @@ public:
     void caption(const std::string& text, bool shown) {
         event("caption", JsonFields().string("text", text).boolean("shown", shown));
     }
+    // The teacher says her instruction again (the line's path).
+    void reminder(const std::string& path) { event("reminder", JsonFields().string("path", path)); }
     void dump(const std::vector<DumpNode>& nodes);
     void exit(int code) { event("exit", JsonFields().integer("code", code)); }
 
