@@ -45,7 +45,7 @@ void Reminders::onAudio(const mz::AudioEvent& e) {
         }
         if (e.missing) return;
         playing_.push_back(e.id);
-        if (instructions_.contains(e.path)) latest_ = e.path;
+        if (instructions_.contains(e.path)) heard(e.path);
         return;
     case Kind::Unheard:
         // Effects are off: the line counts as playing for as long as it would.
@@ -54,7 +54,7 @@ void Reminders::onAudio(const mz::AudioEvent& e) {
             return;
         }
         unheardUntil_ = std::max(unheardUntil_, now() + lengthOf(e.path));
-        if (instructions_.contains(e.path)) latest_ = e.path;
+        if (instructions_.contains(e.path)) heard(e.path);
         return;
     case Kind::StopEffect:
         std::erase(playing_, e.id);
@@ -67,6 +67,21 @@ void Reminders::onAudio(const mz::AudioEvent& e) {
         return;
     default: return;
     }
+}
+
+void Reminders::heard(const std::string& path) {
+    // The scene may have come in this very frame, before the next update.
+    follow(runningFrame(), now());
+    latest_ = path;
+}
+
+void Reminders::follow(SceneFrame* scene, double t) {
+    if (scene == scene_) return;
+    // A new scene: what the last one said is not this one's instruction.
+    scene_ = scene;
+    latest_.clear();
+    rows_.clear();
+    changed(t);
 }
 
 SceneFrame* Reminders::runningFrame() const {
@@ -98,13 +113,7 @@ void Reminders::update() {
     if (!enabled_) return;
     const double t = now();
     SceneFrame* scene = runningFrame();
-    if (scene != scene_) {
-        // A new scene: what the last one said is not this one's instruction.
-        scene_ = scene;
-        latest_.clear();
-        rows_.clear();
-        changed(t);
-    }
+    follow(scene, t);
     if (!scene) return;
     const bool ownPlaying = (own_ && mz::audio().isEffectPlaying(own_)) || t < ownUntil_;
     std::vector<bool> rows = enabledRows(scene);

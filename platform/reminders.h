@@ -46,6 +46,8 @@ public:
 
 private:
     SceneFrame* runningFrame() const;
+    void heard(const std::string& instruction);
+    void follow(SceneFrame* scene, double now);
     void changed(double now);
     void say(SceneFrame& scene, double now);
     bool othersPlaying(double now);
