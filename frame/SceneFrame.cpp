@@ -4,7 +4,7 @@
 #include "engine/director/director.h"
 #include "engine/services/services.h"
 #include "engine/nodes/sprite.h"
-#include "engine/services/texture_cache.h"
+#include "engine/render/texture_cache.h"
 #include "frame/SceneChain.h"
 
 using namespace mz;
@@ -97,6 +97,17 @@ void SceneFrame::eventHandler(MenuItem* sender) {
 Vec2 SceneFrame::designPoint(Touch* touch) {
     return Director::instance().convertToGL(touch->getLocationInView());
 }
+
+bool SceneFrame::onTouchBegan(Touch* touch) {
+    const Vec2 p = designPoint(touch);
+    sparkleAt(p);
+    if (isExitDialogShown) return false;
+    return steps.touchBegan(*touch, p);
+}
+
+void SceneFrame::onTouchMoved(Touch* touch) { steps.touchMoved(*touch, designPoint(touch)); }
+
+void SceneFrame::onTouchEnded(Touch* touch) { steps.touchEnded(*touch); }
 
 void SceneFrame::sparkleAt(Vec2 p) {
     if (!touchSparkle) return;

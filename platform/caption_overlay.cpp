@@ -8,7 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/director/director.h"
-#include "engine/nodes/render_context.h"
+#include "engine/render/render_context.h"
 #include "engine/services/files.h"
 #include "engine/services/services.h"
 #include "engine/services/settings_store.h"
@@ -17,6 +17,16 @@ CaptionOverlay::CaptionOverlay() = default;
 CaptionOverlay::~CaptionOverlay() = default;
 
 namespace {
+// The words cut to at most `limit` bytes: at the last space within it, else
+// at a character's start.
+std::string cutWords(const std::string& words, size_t limit) {
+    size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(words[end]) & 0xC0) == 0x80) --end;
+    const size_t space = words.rfind(' ', end);
+    if (space != std::string::npos && space > limit / 2) end = space;
+    return words.substr(0, end);
+}
+
 // Calls `take(path, words, mark)` for each well-formed line.
 template <typename Take>
 void eachLine(const std::string& text, Take take) {
@@ -36,7 +46,14 @@ void eachLine(const std::string& text, Take take) {
 
 std::map<std::string, std::string> CaptionOverlay::parse(const std::string& text) {
     std::map<std::string, std::string> out;
-    eachLine(text, [&](const std::string& path, const std::string& words, const std::string&) { out[path] = words; });
+    eachLine(text, [&](const std::string& path, std::string words, const std::string&) {
+        if (words.size() > kMaxCaptionBytes) {
+            mz::log("captions: the caption of %.100s holds %zu bytes; showing its first %zu",
+                    mz::printable(path).c_str(), words.size(), kMaxCaptionBytes);
+            words = cutWords(words, kMaxCaptionBytes);
+        }
+        out[path] = std::move(words);
+    });
     return out;
 }
 

@@ -14,9 +14,9 @@
 #include <set>
 #include <string>
 
-#include "engine/director/input.h"
-#include "engine/director/view.h"
-#include "engine/nodes/draw_list.h"
+#include "engine/nodes/input.h"
+#include "engine/render/view.h"
+#include "engine/render/draw_list.h"
 #include "engine/nodes/label.h"
 #include "engine/services/audio.h"
 
@@ -28,6 +28,8 @@ public:
     // Design units: the words' height, the widest line, the band's margins.
     static constexpr int kTextSize = 34;
     static constexpr int kWrapWidth = 820;
+    // A spoken line's words fit a few lines of the band; more is cut here.
+    static constexpr size_t kMaxCaptionBytes = 400;
     static constexpr float kPadX = 24, kPadY = 12, kBottom = 18, kRadius = 18;
 
     CaptionOverlay();
@@ -36,7 +38,8 @@ public:
     // Reads the captions file through the file service. False with the
     // reason when it is missing or holds no caption.
     [[nodiscard]] bool load(std::string& error);
-    // Parses "path<TAB>words" lines; '#' lines are comments. A third field
+    // Parses "path<TAB>words" lines; '#' lines are comments. Words beyond
+    // kMaxCaptionBytes are cut, with a log line. A third field
     // ("instruction") marks a line, see instructions().
     static std::map<std::string, std::string> parse(const std::string& text);
     // The paths of the lines marked "instruction": what the teacher tells

@@ -26,13 +26,14 @@
 #include "engine/nodes/node.h"
 #include "engine/services/open_url.h"
 #include "engine/nodes/scene.h"
-#include "engine/services/screen_capture.h"
+#include "engine/director/screen_capture.h"
 #include "engine/services/services.h"
 #include "engine/services/settings_store.h"
-#include "engine/director/view.h"
+#include "engine/render/view.h"
 #include "frame/AppDelegate.h"
 #include "frame/GameConfig.h"
 #include "frame/GameReset.h"
+#include "frame/StepTable.h"
 #include "platform/caption_overlay.h"
 #include "platform/desktop_host.h"
 #include "platform/log_file.h"
@@ -312,6 +313,7 @@ std::optional<std::string> readScript(const std::string& path, std::string& erro
 // Everything the game reports, into the trace.
 void wireObservers(TraceWriter& trace, LogFile& logFile, CaptionOverlay& captions, Reminders& reminders,
                    bool logToStderr) {
+    StepTable::setObserver([&trace](const StepFired& s) { trace.step(s.step, s.scene, s.how); });
     mz::Director::instance().setSceneObserver([&trace](mz::Scene* scene, const char* phase) {
         trace.scene(scene->getName().empty() ? scene->className() : scene->getName(), phase);
     });
@@ -343,6 +345,7 @@ void wireObservers(TraceWriter& trace, LogFile& logFile, CaptionOverlay& caption
 
 // Nothing of this run may reach the next one in the same process (tests).
 void unwireObservers() {
+    StepTable::setObserver(nullptr);
     mz::HttpClient::setGlobalCompletionObserver(nullptr);
     mz::Downloader::setGlobalCompletionObserver(nullptr);
     mz::setLogSink(nullptr);

@@ -4,6 +4,7 @@
 // camera at any moment, a capture that fails, the photo at other window
 // sizes and after an earlier photo, and saving it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -20,9 +21,9 @@
 #include "engine/nodes/menu.h"
 #include "engine/nodes/particle_system.h"
 #include "engine/nodes/sprite.h"
-#include "engine/nodes/texture.h"
+#include "engine/render/texture.h"
 #include "engine/services/image_decoder.h"
-#include "engine/services/screen_capture.h"
+#include "engine/director/screen_capture.h"
 #include "engine/sdl/sdl_image_decoder.h"
 #include "frame/SceneChain.h"
 #include "game_fixture.h"
@@ -783,5 +784,26 @@ TEST_P(PhotoCheckTest, SavedPhotoIsTheFinalePhotoAtTheWindowSize) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, PhotoCheckTest, ::testing::Values(WindowSize{960, 640}, WindowSize{1920, 1080}),
                          [](const auto& p) { return std::to_string(p.param.w) + "x" + std::to_string(p.param.h); });
+
+// A game killed during the photo save leaves its temporary file; the next
+// start removes it, but not the one a game still running is writing.
+TEST(PhotoTemporaries, ThoseOfKilledSavesAreRemovedAtStart) {
+    mz::test::TempDir dir;
+    const std::filesystem::path data = dir.path() / "data";
+    std::filesystem::create_directories(data);
+    const std::string running = "GalleryImageName.png.tmp-" + std::to_string(getpid()) + "-77";
+    const std::vector<std::string> stale = {"GalleryImageName.png.tmp-3735928559", "GalleryImageName.png.tmp-4194999-12"};
+    const std::vector<std::string> kept = {running, "GalleryImageName.png", "notes.tmp-x", "GalleryImageName.png.tmp-"};
+    for (const auto& name : stale) std::ofstream(data / name) << "half a photo";
+    for (const auto& name : kept) std::ofstream(data / name) << "keep";
+    std::ofstream(dir.path() / "script.txt") << "quit\n";
+    GameOptions options;
+    ASSERT_FALSE(parseGameOptions({"--headless", "--assets", MZ_SOURCE_DIR "/assets", "--data", data.string(), "--script",
+                                   (dir.path() / "script.txt").string()},
+                                  options));
+    ASSERT_EQ(runHeadless(options), 0);
+    for (const auto& name : stale) EXPECT_FALSE(std::filesystem::exists(data / name)) << name;
+    for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(data / name)) << name;
+}
 
 } // namespace

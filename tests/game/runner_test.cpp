@@ -20,12 +20,12 @@
 #include "engine/director/director.h"
 #include "engine/services/downloader.h"
 #include "engine/services/http_client.h"
-#include "engine/director/input.h"
+#include "engine/nodes/input.h"
 #include "engine/nodes/node.h"
-#include "engine/services/screen_capture.h"
+#include "engine/director/screen_capture.h"
 #include "engine/nodes/sprite.h"
 #include "engine/core/task_queue.h"
-#include "engine/nodes/texture.h"
+#include "engine/render/texture.h"
 #include "platform/headless_runner.h"
 #include "platform/replay_script.h"
 #include "platform/scene_inspector.h"
@@ -370,6 +370,39 @@ TEST_F(RunnerTest, GameCaptureDrawsThroughTheRunner) {
     EXPECT_TRUE(saved);
     EXPECT_EQ(where, (fs::path(data()) / "photo.png").string());
     EXPECT_TRUE(fs::is_regular_file(where));
+}
+
+// Each row that fires is in the trace by its step name and scene: a tap, a
+// drag's pick-up and its drop, each before what the row plays.
+TEST_F(RunnerTest, FiredStepsAreInTheTrace) {
+    GameOptions o = options();
+    o.startScene = "GamePlaySceneNutsMaking";
+    Played r = run("until scene GamePlaySceneNutsMaking 5\n"
+                   "tap @meatMachine\n"  // before the switch is enabled: nothing fires
+                   "wait 0.6\n"
+                   "tap @meatMachine\n"
+                   "wait 0.6\n"
+                   "drag @meatPieces[1] -> 700 300 in 0.5\n"
+                   "tap 20 600\n",
+                   o);
+    ASSERT_EQ(r.code, 0);
+    const auto steps = r.of("step");
+    const std::vector<std::pair<std::string, std::string>> want = {{"K1", "tap"}, {"K2", "pick-up"}, {"K2", "drop"}};
+    ASSERT_EQ(steps.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(str(steps[i], "name"), want[i].first);
+        EXPECT_EQ(str(steps[i], "how"), want[i].second);
+        EXPECT_EQ(str(steps[i], "scene"), "GamePlaySceneNutsMaking");
+    }
+    // The switch's click follows its step in the same frame.
+    for (size_t i = 0; i + 1 < r.events.size(); ++i) {
+        if (r.events[i].get() != steps[0]) continue;
+        const json_t* next = r.events[i + 1].get();
+        EXPECT_EQ(str(next, "type"), "effect");
+        EXPECT_EQ(str(next, "path"), "sounds/8th-meat-machine/on-button.mp3");
+        EXPECT_EQ(num(next, "t"), num(steps[0], "t"));
+    }
 }
 
 TEST_F(RunnerTest, GameEndingItselfStopsWithItsCode) {
