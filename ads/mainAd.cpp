@@ -160,14 +160,11 @@ void mainAd::onRulesCompleted(const HttpResponse* response) {
     ruleFields = rules.fields;
     adRuleOn = rules.adOn;
     policyRuleOn = rules.policyOn;
-    // A field that is no number keeps the stored value: a "useCase" of 0
-    // would leave every later loading screen up with nothing to close it.
-    const std::pair<const std::optional<int>*, const char*> numbers[] = {
-        {&rules.useCase, keys::useCase}, {&rules.load, keys::load}, {&rules.show, keys::show}};
-    for (const auto& [value, key] : numbers) {
-        if (*value) settings().setInt(key, **value);
-        else log("more-games panel: rule for \"%s\" holds no number; the stored value stays", key);
-    }
+    // The downloader's rule: a number the loading screen cannot use keeps
+    // the stored value.
+    storeRuleNumber(rules.useCase, keys::useCase, ruleFields[2]);
+    storeRuleNumber(rules.load, keys::load, ruleFields[3]);
+    storeRuleNumber(rules.show, keys::show, ruleFields[4]);
     newAppIds = rules.appList;
     adAppId = rules.linkParts[2];
     applyRules();
@@ -355,9 +352,10 @@ void mainAd::onKeyReleased(KeyCode key) {
         policyKeyClosed = 1;
         disableSceneTouch();
         restorePrivacyButton();
+        // A window already away would jump back to slide off again.
+        if (isPolicyShown) panelTimeline->play("policyOutGoing", false);
         isPolicyShown = 0;
         if (policyLink) policyLink->setVisible(false);
-        panelTimeline->play("policyOutGoing", false);
         closeAdAfter(0.5f);
     } else if (privacyVisible || hasPictures || !exitPending) {
         // The promoted exit panel may still be on its way: nothing to slide.
@@ -373,7 +371,7 @@ void mainAd::onKeyReleased(KeyCode key) {
             }
             restorePrivacyButton();
             isPolicyShown = 0;
-            panelTimeline->play("policyOutGoing", false);
+            if (policyWasOpen) panelTimeline->play("policyOutGoing", false);
             disableSceneTouch();
             if (hostMenu) hostMenu->setEnabled(false);
             // This press only closed the policy window: the buttons come back.

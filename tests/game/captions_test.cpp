@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,18 @@ TEST(CaptionsFile, ParsesPathTabWordsAndSkipsTheRest) {
     ASSERT_EQ(map.size(), 2u);
     EXPECT_EQ(map.at("sounds/a.mp3"), "Hello there!");
     EXPECT_EQ(map.at("sounds/b c.mp3"), "Two words");
+}
+
+TEST(CaptionsFile, AThirdFieldMarksAnInstructionAndIsNoPartOfTheWords) {
+    const std::string text = "sounds/start.mp3\tTap the onion.\tinstruction\r\n"
+                             "sounds/onion.mp3\tOnion!\n"
+                             "sounds/odd.mp3\tWell done\tpraise\n"
+                             "sounds/bare.mp3\t\tinstruction\n";
+    const auto words = CaptionOverlay::parse(text);
+    EXPECT_EQ(words.at("sounds/start.mp3"), "Tap the onion.");
+    EXPECT_EQ(words.at("sounds/odd.mp3"), "Well done");
+    EXPECT_FALSE(words.contains("sounds/bare.mp3"));
+    EXPECT_EQ(CaptionOverlay::instructions(text), std::set<std::string>{"sounds/start.mp3"});
 }
 
 TEST(CaptionsFile, ALongCaptionIsCutToWhatTheBandCanHold) {
