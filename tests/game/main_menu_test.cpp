@@ -457,7 +457,9 @@ TEST_P(MainMenuRulesTest, RuleTextsThatDoNotFitKeepTheStoredValues) {
     EXPECT_EQ(readInt(keys::show), c.show);
     EXPECT_EQ(panel->getNewAppIds(), c.newAppIds);
     // The downloader's own line: one rule for both readers.
-    if (c.logged) EXPECT_TRUE(log.contains(c.logged)) << testing::PrintToString(log.lines());
+    if (c.logged) {
+        EXPECT_TRUE(log.contains(c.logged)) << testing::PrintToString(log.lines());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
