@@ -41,7 +41,7 @@ std::span<const Library> libraries() {
         {"libpng", {"png.h"}, {"engine/sdl/"}},
         {"X11", {"X11/"}, {"engine/sdl/"}},
         {"libcurl", {"curl/"}, {"engine/services/"}},
-        {"SQLite", {"sqlite3.h"}, {"engine/services/", "tests/engine/settings_test.cpp"}},
+        {"SQLite", {"sqlite3.h"}, {"engine/services/", "tests/engine/settings_test.cpp", "tests/fuzz/fuzz_settings_rows.cpp"}},
         {"libplist", {"plist/"}, {"engine/nodes/"}},
         {"jansson", {"jansson.h"},
          {"bridge/", "engine/formats/", "tests/replays/", "tests/game/bridge_test.cpp", "tests/game/runner_test.cpp",
