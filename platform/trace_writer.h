@@ -96,6 +96,8 @@ public:
     void caption(const std::string& text, bool shown) {
         event("caption", JsonFields().string("text", text).boolean("shown", shown));
     }
+    // A notice of the desktop host (--host desktop).
+    void notice(const std::string& text) { event("notice", JsonFields().string("text", text)); }
     void dump(const std::vector<DumpNode>& nodes);
     void exit(int code) { event("exit", JsonFields().integer("code", code)); }
 
