@@ -109,7 +109,12 @@ void SceneFrame::completionEffect() {
     playEffect("sounds/completion.mp3", false);
 }
 
+bool SceneFrame::isLeaving() const {
+    const Director& d = Director::instance();
+    return d.isInTransition() && getParent() && getParent() != d.getRunningScene();
+}
+
 void SceneFrame::onExit() {
-    if (mz::services().audio) stopAllEffect();
+    if (mz::services().audio) stopLeavingEffects();
     loadAd::onExit();
 }

@@ -32,15 +32,20 @@ public:
     mz::ParticleSystem* getCompletionBurst() const { return completionBurst; }
     mz::ParticleSystem* getTouchSparkle() const { return touchSparkle; }
 
-    // Stops every effect: the outgoing scene runs on until the middle of the
-    // fade, so a node's sequence may start a loop there that must not play
-    // on into the next scene.
+    // Stops the loops the scene started, and what it started during its
+    // fade out: the outgoing scene runs on until the middle of the fade, so
+    // a node's sequence may start a loop or a line there that must not play
+    // on into the next scene. Other one-shot sounds (the camera's chime)
+    // play out across the fade.
     void onExit() override;
 
     // Restarts the burst and plays the completion chime.
     void completionEffect();
 
 protected:
+    // During a fade out of this scene: the director already names another.
+    bool isLeaving() const override;
+
     // Steps before the scene's own content, in their order: texture cache
     // purged, touch listener, buttons and menu, loading screen, black strip,
     // exit layer, burst and sparkle.

@@ -223,6 +223,7 @@ bool installGameServices(const GameOptions& options, std::function<double()> gam
         }
     }
 
+    mz::SdlImageDecoder::removeStaleTemporaries(files->getWritablePath());
     mz::Services s;
     s.files = files;
     s.settings = mz::SqliteSettingsStore::inWritableDir(*files);

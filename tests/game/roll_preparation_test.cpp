@@ -54,7 +54,11 @@ protected:
         runFor(0.6f);
     }
     std::string sound(const char* name) const { return std::string("sounds/") + GetParam().folder + "/" + name; }
-    unsigned machineLoopId() { return dynamic_cast<MeatMachineKitchen*>(kitchenNode())->getMachineLoopId(); }
+    unsigned machineLoopId() {
+        if (auto* nuggets = dynamic_cast<GamePlaySceneNutsMaking*>(kitchenNode()))
+            return nuggets->getMeatMachine().getMachineLoopId();
+        return dynamic_cast<GamePlaySceneRollMaking*>(kitchenNode())->getMeatMachine().getMachineLoopId();
+    }
     void mince(int pieces) {
         for (int p = 1; p <= pieces; ++p) {
             dragOn("meatPieces[" + std::to_string(p) + "]", kIntoMachine);
