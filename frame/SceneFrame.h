@@ -60,10 +60,13 @@ protected:
     void addStripAndExitLayer(mz::Menu* menu);
     static std::unique_ptr<mz::ParticleSystem> makeCompletionBurst();
 
-    // Touch handlers the listener calls; scenes override them.
-    virtual bool onTouchBegan(mz::Touch* touch) { (void)touch; return false; }
-    virtual void onTouchMoved(mz::Touch* touch) { (void)touch; }
-    virtual void onTouchEnded(mz::Touch* touch) { (void)touch; }
+    // Touch handlers the listener calls. By default a kitchen's: the touch in
+    // design coordinates, the sparkle, the exit-dialog gate, then the step
+    // table, which claims the touch when a drag row picks it up; moves and
+    // the end of the touch go to the table too.
+    virtual bool onTouchBegan(mz::Touch* touch);
+    virtual void onTouchMoved(mz::Touch* touch);
+    virtual void onTouchEnded(mz::Touch* touch);
 
     // The touch in design coordinates, through the view, as every scene
     // converts it.
@@ -74,7 +77,7 @@ protected:
     static bool hits(mz::Node* node, mz::Vec2 p) { return StepTable::hits(node, p); }
 
     // The kitchen's touch steps, built at the end of its creation.
-    StepTable steps{this};
+    StepTable steps{this, this};
 
     mz::MenuItemImage* backItem = nullptr;
     mz::MenuItemImage* nextItem = nullptr;

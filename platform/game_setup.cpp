@@ -209,7 +209,8 @@ bool installGameServices(const GameOptions& options, std::function<double()> gam
     }
     auto files = std::make_shared<mz::FileUtils>(assets, "", kGameTitle);
     std::string data = options.dataDir;
-    if (data.empty() && options.headless) {
+    const bool throwaway = data.empty() && options.headless;
+    if (throwaway) {
         // A replay starts from an empty store unless told otherwise.
         data = (fs::temp_directory_path() / ("marzipanville-run-" + std::to_string(::getpid()))).string();
         temporaryDataDir = data;
@@ -226,7 +227,10 @@ bool installGameServices(const GameOptions& options, std::function<double()> gam
     mz::SdlImageDecoder::removeStaleTemporaries(files->getWritablePath());
     mz::Services s;
     s.files = files;
-    s.settings = mz::SqliteSettingsStore::inWritableDir(*files);
+    // A replay's own store goes with its temporary folder: nothing to sync.
+    s.settings = mz::SqliteSettingsStore::inWritableDir(
+        *files, mz::SqliteSettingsStore::kDefaultFileName,
+        throwaway ? mz::SqliteSettingsStore::Writes::Unsynced : mz::SqliteSettingsStore::Writes::Synced);
     s.images = std::make_shared<mz::SdlImageDecoder>();
     auto resolve = [files](const std::string& name) { return files->fullPathForFilename(name); };
     if (options.headless && !options.speakers) {

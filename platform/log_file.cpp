@@ -62,7 +62,8 @@ void LogFile::append(std::string_view line) {
 
 namespace {
 // The sound library's error handler: printf-like, with where it was raised.
-extern "C" void alsaLine(const char* file, int line, const char* function, int err, const char* format, ...) {
+extern "C" __attribute__((format(printf, 5, 6))) void alsaLine(const char* file, int line, const char* function,
+                                                              int err, const char* format, ...) {
     char text[512];
     va_list args;
     va_start(args, format);

@@ -98,6 +98,10 @@ public:
     }
     // A notice of the desktop host (--host desktop).
     void notice(const std::string& text) { event("notice", JsonFields().string("text", text)); }
+    // A step row fired: its step name, the scene, and how ("tap", "pick-up", "drop").
+    void step(std::string_view name, std::string_view scene, std::string_view how) {
+        event("step", JsonFields().string("name", name).string("scene", scene).string("how", how));
+    }
     void dump(const std::vector<DumpNode>& nodes);
     void exit(int code) { event("exit", JsonFields().integer("code", code)); }
 

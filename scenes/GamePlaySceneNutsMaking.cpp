@@ -173,17 +173,6 @@ void GamePlaySceneNutsMaking::buildSteps() {
     steps.setRows(std::move(rows));
 }
 
-bool GamePlaySceneNutsMaking::onTouchBegan(Touch* touch) {
-    const Vec2 p = designPoint(touch);
-    sparkleAt(p);
-    if (isExitDialogShown) return false;
-    return steps.touchBegan(*touch, p);
-}
-
-void GamePlaySceneNutsMaking::onTouchMoved(Touch* touch) { steps.touchMoved(*touch, designPoint(touch)); }
-
-void GamePlaySceneNutsMaking::onTouchEnded(Touch* touch) { steps.touchEnded(*touch); }
-
 void GamePlaySceneNutsMaking::onEnterTransitionDidFinish() {
     SceneFrame::onEnterTransitionDidFinish();
     playEffect(kStage8Start, false);
@@ -219,8 +208,8 @@ void GamePlaySceneNutsMaking::bringInShakers() {
 
 void GamePlaySceneNutsMaking::enableBowl() {
     isBowlEnabled = 1;
-    scaleUpDown1(machine.meatBowl, 0.3f, 1.1f, 1.0f);
-    scaleUpDown1(machine.bowlFront, 0.3f, 1.1f, 1.0f);
+    pulse(*this, machine.meatBowl, Pulse::Elastic);
+    pulse(*this, machine.bowlFront, Pulse::Elastic);
 }
 
 // --- stage 9: seasoning -------------------------------------------------------------

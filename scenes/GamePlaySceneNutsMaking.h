@@ -34,11 +34,6 @@ public:
     void onEnterTransitionDidFinish() override;
     const MeatMachine& getMeatMachine() const { return machine; }
 
-protected:
-    bool onTouchBegan(mz::Touch* touch) override;
-    void onTouchMoved(mz::Touch* touch) override;
-    void onTouchEnded(mz::Touch* touch) override;
-
 private:
     void createStage9();
     void createParticles();

@@ -109,17 +109,6 @@ void GamePlaySceneRollMaking::buildSteps() {
     steps.setRows(std::move(rows));
 }
 
-bool GamePlaySceneRollMaking::onTouchBegan(Touch* touch) {
-    const Vec2 p = designPoint(touch);
-    sparkleAt(p);
-    if (isExitDialogShown) return false;
-    return steps.touchBegan(*touch, p);
-}
-
-void GamePlaySceneRollMaking::onTouchMoved(Touch* touch) { steps.touchMoved(*touch, designPoint(touch)); }
-
-void GamePlaySceneRollMaking::onTouchEnded(Touch* touch) { steps.touchEnded(*touch); }
-
 void GamePlaySceneRollMaking::onEnterTransitionDidFinish() {
     SceneFrame::onEnterTransitionDidFinish();
     playEffect(kStage11Start, false);

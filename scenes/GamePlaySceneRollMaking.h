@@ -24,11 +24,6 @@ public:
     void onEnterTransitionDidFinish() override;
     const MeatMachine& getMeatMachine() const { return machine; }
 
-protected:
-    bool onTouchBegan(mz::Touch* touch) override;
-    void onTouchMoved(mz::Touch* touch) override;
-    void onTouchEnded(mz::Touch* touch) override;
-
 private:
     void buildSteps();
     void appendStageOpening(std::vector<std::unique_ptr<mz::FiniteTimeAction>>& closing);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <system_error>
 
@@ -158,7 +159,8 @@ std::string sizeText(int w, int h) { return std::to_string(w) + " x " + std::to_
 
 } // namespace
 
-SdlImageDecoder::SdlImageDecoder() { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); }
+// SDL's image library (opened at first use) is only needed for JPEGs.
+SdlImageDecoder::SdlImageDecoder() = default;
 SdlImageDecoder::~SdlImageDecoder() = default;
 
 namespace {
@@ -216,6 +218,8 @@ std::optional<DecodedImage> SdlImageDecoder::decodeFile(const std::string& path,
         }
         return img;
     }
+    static std::once_flag jpegStarted;
+    std::call_once(jpegStarted, [] { IMG_Init(IMG_INIT_JPG); });
     SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
     if (!file) {
         error = SDL_GetError();

@@ -6,6 +6,7 @@
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "engine/core/log.h"
@@ -187,8 +188,12 @@ void SdlRenderer::render(const DrawList& list) {
         else SDL_IntersectRect(&viewport_, &whole, &viewport_);
     }
     if (SDL_GetRendererOutputSize(renderer_, &targetWidth_, &targetHeight_) != 0) targetWidth_ = targetHeight_ = 0;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    // A frame that starts with an opaque picture over the whole target (a
+    // scene's background) needs no clearing first.
+    if (!startsOpaqueOverTarget(list)) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
     const auto& verts = list.vertices();
     const auto& indices = list.indices();
     for (const auto& batch : list.batches()) {
@@ -406,6 +411,87 @@ void blendRow(const uint8_t* from, uint32_t* to, int n, Color4B mod, bool additi
     blendRowScalar<kRgba>(from + static_cast<size_t>(x) * 4, to + x, n - x, mod, additive);
 }
 
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define MZ_HAVE_AVX2_ROWS 1
+// The same row eight pixels at a time, on machines that have AVX2 (chosen
+// once at run time; the sums are the same, lane for lane).
+#define MZ_AVX2 __attribute__((target("avx2")))
+MZ_AVX2 inline __m256i div255x(__m256i x) {
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+}
+
+MZ_AVX2 inline __m256i toTargetOrderx(__m256i s) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 0, 1, 2)), _MM_SHUFFLE(3, 0, 1, 2));
+}
+
+template <bool kTinted>
+MZ_AVX2 inline __m256i blendTwox(__m256i s, __m256i d, __m256i mod, __m256i alphaLanes, bool additive) {
+    __m256i m = s;
+    if constexpr (kTinted) m = div255x(_mm256_mullo_epi16(s, mod));
+    __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(m, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    __m256i pm = div255x(_mm256_mullo_epi16(m, a));
+    pm = _mm256_blendv_epi8(pm, m, alphaLanes);  // alpha stays sa
+    if (additive) return pm;
+    __m256i k = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+    return _mm256_add_epi16(pm, div255x(_mm256_mullo_epi16(k, d)));
+}
+
+MZ_AVX2 inline __m256i swapRedBluex(__m256i s) {
+    const __m256i order = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5, 4, 7,
+                                           10, 9, 8, 11, 14, 13, 12, 15);
+    return _mm256_shuffle_epi8(s, order);
+}
+
+template <bool kRgba, bool kTinted>
+MZ_AVX2 void blendRowx(const uint8_t* from, uint32_t* to, int n, Color4B mod, bool additive) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i mod16 = _mm256_set_epi16(mod.a, mod.r, mod.g, mod.b, mod.a, mod.r, mod.g, mod.b, mod.a, mod.r, mod.g,
+                                           mod.b, mod.a, mod.r, mod.g, mod.b);
+    const __m256i alphaLanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const bool opaqueCopies = !kTinted && !additive;
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + static_cast<size_t>(x) * 4));
+        const __m256i alpha = _mm256_and_si256(s, alphaBytes);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1) continue;
+        if (opaqueCopies && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaBytes)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x), kRgba ? swapRedBluex(s) : s);
+            continue;
+        }
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + x));
+        __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+        if constexpr (kRgba) {
+            slo = toTargetOrderx(slo);
+            shi = toTargetOrderx(shi);
+        }
+        const __m256i lo = blendTwox<kTinted>(slo, _mm256_unpacklo_epi8(d, zero), mod16, alphaLanes, additive);
+        const __m256i hi = blendTwox<kTinted>(shi, _mm256_unpackhi_epi8(d, zero), mod16, alphaLanes, additive);
+        __m256i out = _mm256_packus_epi16(lo, hi);
+        if (additive) out = _mm256_adds_epu8(d, _mm256_andnot_si256(alphaBytes, out));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x), out);
+    }
+    blendRow<kRgba, kTinted>(from + static_cast<size_t>(x) * 4, to + x, n - x, mod, additive);
+}
+
+template <bool kRgba>
+MZ_AVX2 void copyRowx(const uint8_t* from, uint32_t* to, int n) {
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + static_cast<size_t>(x) * 4));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x), kRgba ? swapRedBluex(s) : s);
+    }
+    for (; x < n; ++x) {
+        const uint8_t* p = from + static_cast<size_t>(x) * 4;
+        to[x] = kRgba ? (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2]
+                      : (uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+    }
+}
+#undef MZ_AVX2
+
+const bool kAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
 // An opaque untinted row: the pixels as they are, red and blue swapped
 // for a texture's. Also used in place (from and to the same pixels).
 template <bool kRgba>
@@ -465,6 +551,23 @@ void fillRow(uint32_t* to, int n, Color4B color, bool additive) {
     for (int x = 0; x < n; ++x) blendPixel(255, 255, 255, 255, to + x, color, additive);
 }
 #endif
+
+// The widest rows the machine runs.
+template <bool kRgba, bool kTinted>
+void blendRowBest(const uint8_t* from, uint32_t* to, int n, Color4B mod, bool additive) {
+#ifdef MZ_HAVE_AVX2_ROWS
+    if (kAvx2) return blendRowx<kRgba, kTinted>(from, to, n, mod, additive);
+#endif
+    blendRow<kRgba, kTinted>(from, to, n, mod, additive);
+}
+
+template <bool kRgba>
+void copyRowBest(const uint8_t* from, uint32_t* to, int n) {
+#ifdef MZ_HAVE_AVX2_ROWS
+    if (kRgba && kAvx2) return copyRowx<kRgba>(from, to, n);
+#endif
+    copyRow<kRgba>(from, to, n);
+}
 } // namespace
 
 namespace {
@@ -562,11 +665,35 @@ bool SdlRenderer::copyDirect(const Texture& texture, const Uploaded& u, const SD
         if (perRow) stretchRow(u, src, h, y - dy, flipY);
         else from += static_cast<size_t>(y - dy) * stride + static_cast<size_t>(x0 - dx) * 4;
         uint32_t* to = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * static_cast<size_t>(target_->pitch)) + x0;
-        if (plain) rgba ? copyRow<true>(from, to, n) : copyRow<false>(from, to, n);
-        else if (tinted) rgba ? blendRow<true, true>(from, to, n, mod, additive) : blendRow<false, true>(from, to, n, mod, additive);
-        else rgba ? blendRow<true, false>(from, to, n, mod, additive) : blendRow<false, false>(from, to, n, mod, additive);
+        if (plain) rgba ? copyRowBest<true>(from, to, n) : copyRowBest<false>(from, to, n);
+        else if (tinted) rgba ? blendRowBest<true, true>(from, to, n, mod, additive) : blendRowBest<false, true>(from, to, n, mod, additive);
+        else rgba ? blendRowBest<true, false>(from, to, n, mod, additive) : blendRowBest<false, false>(from, to, n, mod, additive);
     }
     return true;
+}
+
+bool SdlRenderer::startsOpaqueOverTarget(const DrawList& list) {
+    if (!target_ || viewport_.x != 0 || viewport_.y != 0 || viewport_.w != target_->w || viewport_.h != target_->h)
+        return false;
+    const auto& batches = list.batches();
+    auto first = std::find_if(batches.begin(), batches.end(), [](const DrawBatch& b) { return b.indexCount > 0; });
+    if (first == batches.end() || first->indexCount < 6 || first->blend != BlendMode::Normal) return false;
+    const auto& verts = list.vertices();
+    const auto& idx = list.indices();
+    const uint32_t i = first->firstIndex;
+    if (idx[i + 3] != idx[i] || idx[i + 4] != idx[i + 2]) return false;
+    const Vertex* q[4] = {&verts[static_cast<size_t>(idx[i])], &verts[static_cast<size_t>(idx[i + 1])],
+                          &verts[static_cast<size_t>(idx[i + 2])], &verts[static_cast<size_t>(idx[i + 5])]};
+    UprightQuad up;
+    if (!uprightQuad(q, up) || up.color.a != 255) return false;
+    if (first->texture) {
+        const Uploaded* u = uploadedFor(first->texture);
+        if (!u || !u->opaque || up.color != Color4B{255, 255, 255, 255} || up.u1 < up.u0 || up.v1 < up.v0) return false;
+    }
+    // In whole pixels as the copy takes them.
+    return wholePixels(up.dst.x) <= 0 && wholePixels(up.dst.y) <= 0 &&
+           wholePixels(up.dst.x) + wholePixels(up.dst.w) >= target_->w &&
+           wholePixels(up.dst.y) + wholePixels(up.dst.h) >= target_->h;
 }
 
 bool SdlRenderer::fillDirect(const SDL_FRect& dst, Color4B color, BlendMode blend) {

@@ -107,6 +107,9 @@ private:
     bool fillDirect(const SDL_FRect& dst, Color4B color, BlendMode blend);
     const Scaled* scaledFor(const Texture& texture, const Uploaded& u, const SDL_Rect& src, int w, int h);
     void trimScaled();
+    // Whether the list's first copy is an opaque picture, or an opaque
+    // colour, over the whole target.
+    bool startsOpaqueOverTarget(const DrawList& list);
 
     SDL_Renderer* renderer_;
     Uint32 format_ = SDL_PIXELFORMAT_ARGB8888;

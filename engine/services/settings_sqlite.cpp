@@ -85,8 +85,8 @@ std::string withSlash(std::string dir) {
 
 } // namespace
 
-SqliteSettingsStore::SqliteSettingsStore(const std::string& directory, const std::string& fileName)
-    : path_(withSlash(directory) + fileName) {
+SqliteSettingsStore::SqliteSettingsStore(const std::string& directory, const std::string& fileName, Writes writes)
+    : path_(withSlash(directory) + fileName), writes_(writes) {
     std::error_code ec;
     fs::create_directories(fs::path(path_).parent_path(), ec); // a failure shows up as the open's
 
@@ -120,12 +120,12 @@ SqliteSettingsStore::SqliteSettingsStore(const std::string& directory, const std
 }
 
 std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::inWritableDir(const FileUtils& files,
-                                                                        const std::string& fileName) {
+                                                                        const std::string& fileName, Writes writes) {
     if (!files.writablePathFor(fileName)) { // logs the refusal
         log("settings: keeping settings in memory for this run");
         return std::unique_ptr<SqliteSettingsStore>(new SqliteSettingsStore(MemoryOnly{}));
     }
-    return std::make_unique<SqliteSettingsStore>(files.getWritablePath(), fileName);
+    return std::make_unique<SqliteSettingsStore>(files.getWritablePath(), fileName, writes);
 }
 
 SqliteSettingsStore::~SqliteSettingsStore() { closeDatabase(); }
@@ -156,17 +156,22 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::openDatabase(std::string& e
     // A file or directory we may read but not write: its values still count.
     if (sqlite3_db_readonly(db_, "main") == 1) return OpenResult::ReadOnly;
 
-    // The first read of the file: a file that is no database fails here.
-    std::string mode;
-    if ((rc = runFixed(db_, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) {
-        const int primary = rc & 0xff;
+    // Full sync: a write is on the disk when it returns. Set before the
+    // journal changes, which is a write itself; it reads nothing.
+    const char* sync = writes_ == Writes::Synced ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF";
+    // In a directory we may not write, the first statement that needs the
+    // journal fails, whichever it is: the file's values still count.
+    const auto readOnlyOrFail = [&](int code) {
+        const int primary = code & 0xff;
         if ((primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN) && fs::is_regular_file(path_, sizeError))
             return OpenResult::ReadOnly;
-        return fail(rc);
-    }
+        return fail(code);
+    };
+    if ((rc = runFixed(db_, sync)) != SQLITE_OK) return readOnlyOrFail(rc);
+    // The first read of the file: a file that is no database fails here.
+    std::string mode;
+    if ((rc = runFixed(db_, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return readOnlyOrFail(rc);
     if (mode != "wal") logOnce("settings: the WAL journal is not available for " + path_ + "; using " + mode);
-    // Full sync: a write is on the disk when it returns.
-    if ((rc = runFixed(db_, "PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc);
 
     std::string check;
     if ((rc = runFixed(db_, "PRAGMA quick_check", &check)) != SQLITE_OK) return fail(rc);

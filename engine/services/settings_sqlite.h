@@ -29,12 +29,18 @@ class SqliteSettingsStore final : public SettingsStore {
 public:
     static constexpr const char* kDefaultFileName = "settings.sqlite";
 
+    // Synced: each write is on the disk when it returns. Unsynced: for a
+    // store thrown away at the end of the run (a replay's), whose writes
+    // need not wait for the disk; everything else is the same.
+    enum class Writes { Synced, Unsynced };
     // Opens or creates `directory`/`fileName`, creating the directory if needed.
-    explicit SqliteSettingsStore(const std::string& directory, const std::string& fileName = kDefaultFileName);
+    explicit SqliteSettingsStore(const std::string& directory, const std::string& fileName = kDefaultFileName,
+                                 Writes writes = Writes::Synced);
     // The same inside the writable directory of `files`; a `fileName` that
     // writablePathFor refuses gives an in-memory store.
     static std::unique_ptr<SqliteSettingsStore> inWritableDir(const FileUtils& files,
-                                                              const std::string& fileName = kDefaultFileName);
+                                                              const std::string& fileName = kDefaultFileName,
+                                                              Writes writes = Writes::Synced);
     ~SqliteSettingsStore() override;
     SqliteSettingsStore(const SqliteSettingsStore&) = delete;
     SqliteSettingsStore& operator=(const SqliteSettingsStore&) = delete;
@@ -69,6 +75,7 @@ private:
     bool fileHolds(const std::string& key, const SettingValue& value);
 
     std::string path_;
+    Writes writes_ = Writes::Synced;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* dataVersion_ = nullptr;

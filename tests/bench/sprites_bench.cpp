@@ -158,7 +158,7 @@ struct Bare {
         SDL_Surface* target = window ? SDL_GetWindowSurface(window) : surface;
         auto tex = ballTexture();
         // The target's channel order, with alpha (the window's is XRGB).
-        const Uint32 format = target->format->format == SDL_PIXELFORMAT_RGB888 ? SDL_PIXELFORMAT_ARGB8888
+        const Uint32 format = target->format->format == SDL_PIXELFORMAT_RGB888 ? Uint32{SDL_PIXELFORMAT_ARGB8888}
                                                                                : target->format->format;
         ball = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STATIC, kBall, kBall);
         if (!ball) return false;

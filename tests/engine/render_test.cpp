@@ -177,6 +177,35 @@ TEST_F(RenderTest, FullScreenPictureMapsEveryPixelInPlace) {
         }
 }
 
+// A frame that starts with an opaque picture over the whole target is not
+// cleared first; one whose ground falls a pixel short, or lets through, is.
+TEST_F(RenderTest, OnlyAGroundOverTheWholeTargetSavesTheClear) {
+    struct Case {
+        const char* name;
+        float width;
+        uint8_t alpha;
+        Color4B corner, middle;  // the top-right pixel, the centre
+    };
+    const Case cases[] = {{"whole", 960, 255, {40, 80, 120, 255}, {40, 80, 120, 255}},
+                          {"a pixel short", 959.5f, 255, {0, 0, 0, 255}, {40, 80, 120, 255}},
+                          {"not opaque", 960, 200, {31, 62, 94, 255}, {31, 62, 94, 255}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildren();
+        scene->addChild(Sprite::createWithTexture(solid(100, 100, {250, 250, 250, 255})))->setPosition(955, 635);
+        drawFrame();  // leaves white in the top-right corner
+        scene->removeAllChildren();
+        auto ground = Sprite::createWithTexture(solid(96, 64, {40, 80, 120, c.alpha}));
+        ground->setAnchorPoint({0, 0});
+        ground->setScaleX(c.width / 96);
+        ground->setScaleY(10);
+        scene->addChild(std::move(ground));
+        DecodedImage img = drawFrame();
+        expectNear(at(img, 959.5f, 639.5f), c.corner, 1);
+        expectNear(at(img, 480, 320), c.middle, 1);
+    }
+}
+
 TEST_F(RenderTest, DrawsOnlyWhenPixelsAreWanted) {
     frames(3);
     backend.present(director().drawList());

@@ -381,36 +381,36 @@ TEST_F(SqliteStoreTest, AReadOnlyStoreGivesItsValuesAndKeepsChangesInMemory) {
         writer->setInt("load", 3);
         if (!c.killedWriter) writer.reset();
         std::unique_ptr<test::TempDir> copy;
-        fs::path dir = data;
+        fs::path storeDir = data;
         if (c.killedWriter) {
             // The writer still has the file open: its journal holds the values.
             copy = std::make_unique<test::TempDir>();
             for (const char* suffix : {"", "-wal", "-shm"})
                 fs::copy_file(file.string() + suffix, copy->path() / (std::string("settings.sqlite") + suffix));
-            dir = copy->path();
-            ASSERT_TRUE(fs::exists(dir / "settings.sqlite-wal"));
+            storeDir = copy->path();
+            ASSERT_TRUE(fs::exists(storeDir / "settings.sqlite-wal"));
         }
         fs::permissions(root.path(), fs::perms::all);
         if (copy) fs::permissions(copy->path(), fs::perms::all);
-        for (const auto& e : fs::directory_iterator(dir)) fs::permissions(e.path(), c.fileMode);
-        fs::permissions(dir, c.dirMode);
-        const std::string bytes = readFile(dir / "settings.sqlite");
+        for (const auto& e : fs::directory_iterator(storeDir)) fs::permissions(e.path(), c.fileMode);
+        fs::permissions(storeDir, c.dirMode);
+        const std::string bytes = readFile(storeDir / "settings.sqlite");
 
         EXPECT_TRUE(passesAsAnUnprivilegedUser([&]() -> std::string {
             LogCapture capture;
-            SqliteSettingsStore store(dir.string());
+            SqliteSettingsStore store(storeDir.string());
             if (!store.getBool("captions") || store.getInt("load") != 3) return "the stored values were not read";
             if (store.persistent()) return "a read-only store claims to keep its changes";
             store.setInt("load", 4);
             if (store.getInt("load") != 4) return "a change does not hold for the run";
-            const std::vector<std::string> expected = {"settings: " + (dir / "settings.sqlite").string() +
+            const std::vector<std::string> expected = {"settings: " + (storeDir / "settings.sqlite").string() +
                                                        " is read-only; using its values, but changes will not be kept"};
             if (capture.lines() != expected)
                 return "log: " + (capture.lines().empty() ? std::string("nothing") : capture.lines()[0]);
             return {};
         }));
-        fs::permissions(dir, fs::perms::all);
-        EXPECT_EQ(readFile(dir / "settings.sqlite"), bytes);
+        fs::permissions(storeDir, fs::perms::all);
+        EXPECT_EQ(readFile(storeDir / "settings.sqlite"), bytes);
     }
 }
 

@@ -528,8 +528,11 @@ TEST_F(FinaleTest, CameraBeforeTheFirstDishPhotographsTheFullTable) {
             chime = c.event.id;
     ASSERT_NE(chime, 0u);
     EXPECT_TRUE(mz::audio().isEffectPlaying(chime));
-    for (const auto& c : audio->calls())
-        if (c.time > t0 + kFrame / 2) EXPECT_NE(c.event.kind, mz::AudioEvent::Kind::StopEffects) << "at " << c.time;
+    for (const auto& c : audio->calls()) {
+        if (c.time > t0 + kFrame / 2) {
+            EXPECT_NE(c.event.kind, mz::AudioEvent::Kind::StopEffects) << "at " << c.time;
+        }
+    }
 }
 
 // After a failed capture the player gets the scene back: buttons, eyes,
