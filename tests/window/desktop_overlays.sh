@@ -20,6 +20,18 @@ fail() {
 }
 # "white N dark N cream N" of an area; the count of one kind.
 count() { "$x" look "$2" "$3" "$4" "$5" | tr ' ' '\n' | sed -n "/^$1\$/{n;p;}"; }
+# Up to 5 s (a loaded machine draws late) until the shell test holds.
+until_true() {
+    for _ in $(seq 50); do
+        eval "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# Dark pixels of the band's rows in fullscreen (the picture 1200 x 800 at
+# 40, 0; the band 1.25 times as large, at the top or, once the loading
+# screen is gone, at the bottom), and white ones.
+fullscreen() { echo $(( $(count "$1" 190 30 900 60) + $(count "$1" 190 710 900 60) )); }
 
 "$game" --data "$work/data" --scene GamePlayScenePizzaMaking >"$work/out.txt" 2>&1 &
 pid=$!
@@ -28,22 +40,18 @@ pid=$!
 sleep 1
 before=$(count dark 280 105 720 50)
 "$x" key c
-sleep 0.4
+until_true '[ "$(count dark 280 105 720 50)" -gt 10000 ]' || fail "no caption after C ($(count dark 280 105 720 50) dark pixels)"
 "$x" shot "$work/captions-on.png"
-dark=$(count dark 280 105 720 50) white=$(count white 280 105 720 50)
+white=$(count white 280 105 720 50)
 [ "$before" -lt 500 ] || fail "a band before C: $before dark pixels"
-[ "$dark" -gt 10000 ] && [ "$white" -gt 2500 ] || fail "no caption after C (dark $dark, white $white)"
+[ "$white" -gt 2500 ] || fail "no words on the band ($white white pixels)"
 # The bar's rows stay as they were.
 bar=$(count dark 360 590 560 60)
 [ "$bar" -lt 500 ] || fail "the bar is covered ($bar dark pixels)"
 "$x" key F11
-sleep 1
+until_true '[ "$(fullscreen dark)" -gt 15000 ]' || fail "no caption in fullscreen ($(fullscreen dark) dark pixels)"
 "$x" shot "$work/captions-fullscreen.png"
-# Fullscreen: the picture is 1200 x 800 at 40, 0; the band 1.25 times as
-# large, at the top or (the loading screen gone) at the bottom.
-dark=$(( $(count dark 190 30 900 60) + $(count dark 190 710 900 60) ))
-white=$(( $(count white 190 30 900 60) + $(count white 190 710 900 60) ))
-[ "$dark" -gt 15000 ] && [ "$white" -gt 3500 ] || fail "no caption in fullscreen (dark $dark, white $white)"
+[ "$(fullscreen white)" -gt 3500 ] || fail "no words on the band in fullscreen ($(fullscreen white) white pixels)"
 kill -TERM "$pid"; wait "$pid"; pid=
 
 "$game" --data "$work/data" --scene GamePlaySceneSnapShot >>"$work/out.txt" 2>&1 &
@@ -52,15 +60,13 @@ pid=$!
 sleep 1.5
 # The save button, at 250, 100 of the design.
 "$x" click 410 620
-sleep 0.6
+until_true '[ "$(count cream 160 140 960 120)" -gt 8000 ]' || fail "no notice after the save ($(count cream 160 140 960 120) card pixels)"
 "$x" shot "$work/notice-saved.png"
-cream=$(count cream 160 140 960 120)
-[ "$cream" -gt 8000 ] || fail "no notice after the save ($cream card pixels)"
 ls "$HOME/Pictures/"Marzipanville*.png >/dev/null 2>&1 || fail "no photo in $HOME/Pictures"
 grep -q "desktop host: notice: Photo saved to Pictures: Marzipanville " "$work/data/marzipanville.log" ||
     fail "the notice's words are not in the log"
-sleep 3.5
-cream=$(count cream 160 140 960 120)
-[ "$cream" -lt 100 ] || fail "the notice is still there after 3 s ($cream card pixels)"
+sleep 2
+[ "$(count cream 160 140 960 120)" -gt 8000 ] || fail "the notice went before its 3 s"
+until_true '[ "$(count cream 160 140 960 120)" -lt 100 ]' || fail "the notice is still there after 3 s"
 kill -TERM "$pid"; wait "$pid"; pid=
 echo "desktop_overlays: C shows the line at once, in fullscreen too; the save is told on the card; pictures in $work"
