@@ -702,9 +702,16 @@ bool SdlRenderer::drawTiled(const DrawList& list, const DrawBatch& batch, Upload
     const uint32_t end = batch.firstIndex + batch.indexCount;
     const Color4B color = verts[static_cast<size_t>(idx[batch.firstIndex])].color;
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    const float longest = kMaxSoftwareEdge * kMaxSoftwareEdge;
     for (uint32_t i = batch.firstIndex; i < end; ++i) {
         const Vertex& v = verts[static_cast<size_t>(idx[i])];
         if (v.color != color) return false;  // colours blended across cells: SDL's own
+        // Cells large enough to need cutting take the usual way.
+        if ((i - batch.firstIndex) % 3 == 2 &&
+            (edge2(v, verts[static_cast<size_t>(idx[i - 1])]) > longest ||
+             edge2(v, verts[static_cast<size_t>(idx[i - 2])]) > longest ||
+             edge2(verts[static_cast<size_t>(idx[i - 1])], verts[static_cast<size_t>(idx[i - 2])]) > longest))
+            return false;
         x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
     }
     // The cells' box in target pixels, a pixel around for rounding.
