@@ -45,6 +45,26 @@ private:
     std::string error_;
 };
 
+// A picture decoded on the engine thread at its first use.
+class DecodeOnUse : public PendingPixels {
+public:
+    DecodeOnUse(std::string name, std::string path, std::shared_ptr<ImageDecoder> decoder)
+        : name_(std::move(name)), path_(std::move(path)), decoder_(std::move(decoder)) {}
+    PixelBuffer wait() override {
+        std::string error;
+        auto image = decoder_->decodeFile(path_, error);
+        if (!image) {
+            logOnce("texture: cannot load " + name_ + ": " + error);
+            return nullptr;
+        }
+        return std::make_shared<const std::vector<uint8_t>>(std::move(image->rgba));
+    }
+
+private:
+    std::string name_, path_;
+    std::shared_ptr<ImageDecoder> decoder_;
+};
+
 } // namespace
 
 struct TextureCache::Decoding {
@@ -73,6 +93,8 @@ TexturePtr TextureCache::addImage(const std::string& name) {
         texture = std::make_shared<Texture>(cached->width, cached->height, std::move(cached->rgba), path);
     } else if (!services().images) {
         logOnce("texture: no image decoder for " + name);
+    } else if (decodeWhenNeeded_) {
+        texture = decodeLater(name, path);
     } else if (batchDepth_ > 0) {
         texture = startDecoding(name, path);
     } else {
@@ -109,6 +131,18 @@ TexturePtr TextureCache::startDecoding(const std::string& name, const std::strin
     auto texture = std::make_shared<Texture>(size->width, size->height, slot, path);
     decoding_.push_back(Decoding{name, path, size->width, size->height, slot, texture});
     return texture;
+}
+
+TexturePtr TextureCache::decodeLater(const std::string& name, const std::string& path) {
+    // The header's checks at once, as when decoding now.
+    std::string error;
+    const auto size = images().readSize(path, error);
+    if (!size) {
+        logOnce("texture: cannot load " + name + ": " + error);
+        return nullptr;
+    }
+    return std::make_shared<Texture>(size->width, size->height,
+                                     std::make_shared<DecodeOnUse>(name, path, services().images), path);
 }
 
 WorkerPool* TextureCache::workers() {
