@@ -32,12 +32,20 @@ public:
     mz::ParticleSystem* getCompletionBurst() const { return completionBurst; }
     mz::ParticleSystem* getTouchSparkle() const { return touchSparkle; }
 
-    // Stops every effect: the outgoing scene runs on until the middle of the
-    // fade, so a node's sequence may start a loop there that must not play
-    // on into the next scene.
+    // Stops the loops the scene started, and what it started during its
+    // fade out: the outgoing scene runs on until the middle of the fade, so
+    // a node's sequence may start a loop or a line there that must not play
+    // on into the next scene. Other one-shot sounds (the camera's chime)
+    // play out across the fade.
     void onExit() override;
 
+    // Restarts the burst and plays the completion chime.
+    void completionEffect();
+
 protected:
+    // During a fade out of this scene: the director already names another.
+    bool isLeaving() const override;
+
     // Steps before the scene's own content, in their order: texture cache
     // purged, touch listener, buttons and menu, loading screen, black strip,
     // exit layer, burst and sparkle.
@@ -52,23 +60,24 @@ protected:
     void addStripAndExitLayer(mz::Menu* menu);
     static std::unique_ptr<mz::ParticleSystem> makeCompletionBurst();
 
-    // Touch handlers the listener calls; scenes override them.
-    virtual bool onTouchBegan(mz::Touch* touch) { (void)touch; return false; }
-    virtual void onTouchMoved(mz::Touch* touch) { (void)touch; }
-    virtual void onTouchEnded(mz::Touch* touch) { (void)touch; }
+    // Touch handlers the listener calls. By default a kitchen's: the touch in
+    // design coordinates, the sparkle, the exit-dialog gate, then the step
+    // table, which claims the touch when a drag row picks it up; moves and
+    // the end of the touch go to the table too.
+    virtual bool onTouchBegan(mz::Touch* touch);
+    virtual void onTouchMoved(mz::Touch* touch);
+    virtual void onTouchEnded(mz::Touch* touch);
 
     // The touch in design coordinates, through the view, as every scene
     // converts it.
     static mz::Vec2 designPoint(mz::Touch* touch);
     // Moves the sparkle to the point and restarts it.
     void sparkleAt(mz::Vec2 p);
-    // Restarts the burst and plays the completion chime.
-    void completionEffect();
     // Whether `p` (design coordinates) lies in the node's bounding box.
     static bool hits(mz::Node* node, mz::Vec2 p) { return StepTable::hits(node, p); }
 
     // The kitchen's touch steps, built at the end of its creation.
-    StepTable steps{this};
+    StepTable steps{this, this};
 
     mz::MenuItemImage* backItem = nullptr;
     mz::MenuItemImage* nextItem = nullptr;

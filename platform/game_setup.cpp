@@ -57,6 +57,8 @@ std::string gameUsage() {
            "  --ads               show the stand-in banner and interstitial (default: none, as a\n"
            "                      phone with no ad to show)\n"
            "  --captions          show the spoken lines as text (default: as last chosen, first off)\n"
+           "  --reminders on|off  the teacher repeats her instruction when the player is stuck\n"
+           "                      (default: as last chosen, first on; the runner: first off)\n"
            "  --stats             print a line when the first frame is shown and frame-time\n"
            "                      percentiles at exit (window)\n"
            "  --data DIR          writable directory: settings, downloads, photos, log (default\n"
@@ -83,6 +85,8 @@ std::string gameUsage() {
            "  --script FILE       replay script, or - for standard input\n"
            "  --trace FILE        JSON Lines trace (default standard output)\n"
            "  --draw              rasterise every frame, not only for captures\n"
+           "  --host scripted|desktop  who answers the game's host messages: the script\n"
+           "                      (default) or the window's host, without drawing (--ads too)\n"
            "  --speakers          play the sounds through the sound device, in real time\n"
            "                      (SDL_AUDIODRIVER=disk records them to a file)\n";
 }
@@ -114,6 +118,16 @@ std::optional<std::string> parseGameOptions(const std::vector<std::string>& args
                 return "marzipanville: --size wants WxH (64..16384 each), got '" + v + "'";
             out.width = w;
             out.height = h;
+        } else if (a == "--reminders" || a == "--host") {
+            const bool ok = value(v);
+            if (a == "--reminders") {
+                if (!ok || (v != "on" && v != "off")) return "marzipanville: --reminders wants on or off, got '" + v + "'";
+                out.reminders = v == "on";
+            } else {
+                if (!ok || (v != "scripted" && v != "desktop"))
+                    return "marzipanville: --host wants scripted or desktop, got '" + v + "'";
+                out.desktopHost = v == "desktop";
+            }
         } else if (a == "--seed") {
             if (!value(v) || v.empty() || v.find_first_not_of("0123456789") != std::string::npos || v.size() > 10 ||
                 std::stoull(v) > 0xffffffffull)
@@ -186,6 +200,15 @@ bool installGameServices(const GameOptions& options, std::function<double()> gam
         error = "marzipanville: no asset tree at '" + assets + "'";
         return false;
     }
+    // An empty or wrong folder would open a black window that logs what it
+    // cannot load; the documents the first scenes open tell the tree apart.
+    for (const char* known : kAssetTreeMarkers) {
+        std::error_code ec;
+        if (!fs::is_regular_file(fs::path(assets) / known, ec)) {
+            error = "marzipanville: '" + assets + "' is not the game's asset tree (it has no " + known + ")";
+            return false;
+        }
+    }
     auto files = std::make_shared<mz::FileUtils>(assets, "", kGameTitle);
     std::string data = options.dataDir;
     const bool throwaway = data.empty() && options.headless;
@@ -203,6 +226,7 @@ bool installGameServices(const GameOptions& options, std::function<double()> gam
         }
     }
 
+    mz::SdlImageDecoder::removeStaleTemporaries(files->getWritablePath());
     mz::Services s;
     s.files = files;
     // A replay's own store goes with its temporary folder: nothing to sync.

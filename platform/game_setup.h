@@ -26,11 +26,16 @@ struct GameOptions {
     bool fullscreen = false;
     bool ads = false;        // the desktop host shows its stand-in banner and interstitial
     bool captions = false;   // spoken lines shown as text (also remembered in the settings)
+    // --reminders on|off: the teacher repeats her instruction to a child
+    // who is stuck (remembered in the settings). None: as last chosen, first
+    // on in the window and off in the runner.
+    std::optional<bool> reminders;
     bool verbose = false;    // log lines to standard error too (also $MARZIPANVILLE_LOG=1)
     bool stats = false;      // window: frame-time percentiles printed at exit
     // Runner only.
     std::string script;      // file, or "-" for standard input
     std::string trace;       // file; default: standard output
+    bool desktopHost = false; // --host desktop: the window's host answers (without drawing); default: scripted
     bool drawEveryFrame = false;
     bool speakers = false;   // play the sounds through the mixer, frames at real pace
     mz::FrameStats* frameStats = nullptr;  // benches: each frame's work is recorded here
@@ -53,6 +58,9 @@ std::string gameUsage();
 // tree beside it (../share/marzipanville/assets from the program's folder),
 // else the source tree it was built from. Never the working directory.
 std::string defaultAssetsDir();
+// Files every asset tree holds (the UI documents of the splash and the exit
+// panel): a folder without them is refused.
+inline constexpr const char* kAssetTreeMarkers[] = {"splashLandQuillomatic.csb", "exitMenu.csb"};
 
 // Installs files, settings, audio, open-URL and picture services for the
 // chosen program, and the game's start-up configuration. `gameClock` gives

@@ -34,7 +34,9 @@
 #include "frame/AppDelegate.h"
 #include "frame/GameConfig.h"
 #include "frame/GameReset.h"
+#include "frame/StepTable.h"
 #include "platform/caption_overlay.h"
+#include "platform/desktop_host.h"
 #include "platform/log_file.h"
 #include "platform/replay_script.h"
 #include "platform/scene_inspector.h"
@@ -78,6 +80,12 @@ public:
     // Starts the game as the window program does, then plays the script.
     Outcome play(const std::vector<ScriptCommand>& commands) {
         host_.install();
+        if (options_.desktopHost) {
+            // The window's host answers, as it would there; it draws nothing.
+            desktop_.emplace(options_.ads, false);
+            host_.setAnswerer([this](const std::string& envelope) { desktop_->receive(envelope); });
+            director().setInputFilter([this](const mz::InputEvent& e) { return desktop_->filter(e); });
+        }
         // The game's own photo capture grabs frames from this back end.
         mz::setFrameGrabber([this](mz::Backend::CaptureCallback cb) { backend_.captureNextFrame(std::move(cb)); });
         mz::setCaptureObserver([this](bool ok, const std::string& path) { trace_.capture(path, ok); });
@@ -104,6 +112,10 @@ public:
     }
 
     void uninstall() {
+        if (desktop_) {
+            director().setInputFilter(nullptr);
+            host_.setAnswerer(nullptr);
+        }
         host_.uninstall();
         director().setDrawingWanted(nullptr);
         mz::setFrameGrabber(nullptr);
@@ -124,6 +136,7 @@ private:
         const auto start = std::chrono::steady_clock::now();
         backend_.pollEvents(d);
         d.mainLoop(static_cast<float>(backend_.frameDelta(d.getAnimationInterval())));
+        if (desktop_) desktop_->update();
         backend_.present(d.drawList());
         if (options_.frameStats) {
             const std::chrono::duration<double> work = std::chrono::steady_clock::now() - start;
@@ -276,6 +289,7 @@ private:
     TraceWriter& trace_;
     std::atomic<double>& now_;
     ScriptedHost host_;
+    std::optional<DesktopHost> desktop_;
     mz::HeadlessBackend backend_;
     mz::Vec2 touchAt_;
     std::chrono::steady_clock::time_point paceFrom_ = std::chrono::steady_clock::now();
@@ -302,6 +316,7 @@ std::optional<std::string> readScript(const std::string& path, std::string& erro
 
 // Everything the game reports, into the trace.
 void wireObservers(TraceWriter& trace, LogFile& logFile, CaptionOverlay& captions, bool logToStderr) {
+    StepTable::setObserver([&trace](const StepFired& s) { trace.step(s.step, s.scene, s.how); });
     mz::Director::instance().setSceneObserver([&trace](mz::Scene* scene, const char* phase) {
         trace.scene(scene->getName().empty() ? scene->className() : scene->getName(), phase);
     });
@@ -331,6 +346,7 @@ void wireObservers(TraceWriter& trace, LogFile& logFile, CaptionOverlay& caption
 
 // Nothing of this run may reach the next one in the same process (tests).
 void unwireObservers() {
+    StepTable::setObserver(nullptr);
     mz::HttpClient::setGlobalCompletionObserver(nullptr);
     mz::Downloader::setGlobalCompletionObserver(nullptr);
     mz::setLogSink(nullptr);

@@ -90,9 +90,25 @@ std::optional<DecodedImage> SdlTextRasterizer::rasterize(const std::string& utf8
         error = "empty text";
         return std::nullopt;
     }
+    // No text of the game comes near these; a longer one would take
+    // seconds and gigabytes to draw.
+    constexpr size_t kMaxBytes = 4096;
+    constexpr long long kMaxPixels = 4 << 20;
+    if (utf8.size() > kMaxBytes) {
+        error = "text too long: " + std::to_string(utf8.size()) + " bytes, more than " + std::to_string(kMaxBytes);
+        return std::nullopt;
+    }
     const int size = std::clamp(style.pixelSize, 4, 400);
     TTF_Font* font = fontOfSize(size, error);
     if (!font) return std::nullopt;
+    // Wrapped or not, the picture holds about as many pixels as the text
+    // drawn on one line; a word wider than the wrap is not broken.
+    int lineWidth = 0;
+    if (TTF_SizeUTF8(font, utf8.c_str(), &lineWidth, nullptr) == 0 &&
+        static_cast<long long>(lineWidth) * TTF_FontLineSkip(font) > kMaxPixels) {
+        error = "text too large to draw: " + std::to_string(lineWidth) + " pixels on one line";
+        return std::nullopt;
+    }
     const SDL_Color c{style.color.r, style.color.g, style.color.b, style.color.a};
     TTF_SetFontWrappedAlign(font, style.centred ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_LEFT);
     // A wrapped picture is always as wide as the wrap; text that fits on one

@@ -1,7 +1,8 @@
 #pragma once
 // The settings store in one SQLite database file: one table of typed keys,
 // each write committed before it returns (WAL journal, full sync); a value
-// the file already holds is not written again.
+// the file already holds is not written again (checked against the file
+// whenever another connection has written to it since).
 //
 // Opening never fails the game. A damaged file, or one that is no database,
 // is moved aside as "<file>.damaged-<n>" (n counting from 1) with a log line,
@@ -9,9 +10,10 @@
 // the store keeps its values in memory for this run, with a log line. An
 // empty file counts as damaged. A write that finds the file locked by another
 // process (after one busy wait) also turns the store to memory for the run.
+// A file the game may read but not write gives its values, and the run's
+// changes stay in memory, with a log line.
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "engine/services/settings_store.h"
@@ -47,8 +49,9 @@ public:
 
     // The database file; empty when the store never had one.
     const std::string& path() const { return path_; }
-    // False when the values live only in memory (no database could be opened).
-    bool persistent() const { return db_ != nullptr; }
+    // False when the values live only in memory (no database could be
+    // opened, or only for reading).
+    bool persistent() const { return db_ != nullptr && !readOnly_; }
 
 protected:
     void write(const std::string& key, const SettingValue& value) override;
@@ -57,20 +60,33 @@ private:
     struct MemoryOnly {};
     explicit SqliteSettingsStore(MemoryOnly) {}
 
-    enum class OpenResult { Ok, Damaged, Failed };
+    enum class OpenResult { Ok, Damaged, Failed, ReadOnly };
     OpenResult openDatabase(std::string& error);
+    OpenResult openReadOnly(std::string& error);
+    // Gives a table made without a key its key, keeping each key's newest
+    // row; an SQLite result code (a failed migration only logs).
+    int addKeyIfMissing();
+    // Reads every row into values_ and stored_; an SQLite result code.
+    int loadValues();
     void closeDatabase();
     [[nodiscard]] bool moveAside(std::string& movedTo);
+    long long readDataVersion();
+    // Whether the file holds exactly this value under the key.
+    bool fileHolds(const std::string& key, const SettingValue& value);
 
     std::string path_;
     Writes writes_ = Writes::Synced;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* dataVersion_ = nullptr;
     // Every value, loaded at open and kept in step with each write, so reads
     // need no query and a write that fails to persist still holds this run.
     std::map<std::string, SettingValue> values_;
-    // Keys whose last write did not reach the file.
-    std::set<std::string> unsaved_;
+    // What the file holds, as of the file's data version `seenVersion_`.
+    std::map<std::string, SettingValue> stored_;
+    long long seenVersion_ = -1;
+    // The file's values were read, but nothing is written to it this run.
+    bool readOnly_ = false;
 };
 
 } // namespace mz

@@ -2,10 +2,12 @@
 // options with their defaults, the version, and the log file that rotates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "platform/desktop_program.h"
 #include "platform/game_setup.h"
 #include "platform/log_file.h"
 #include "support/test_support.h"
@@ -33,6 +35,30 @@ TEST(ProgramOptions, NewFlagsParseAndStayOffByDefault) {
     EXPECT_GT(gameVersion().size(), std::string("marzipanville ").size());
 }
 
+TEST(ProgramOptions, RemindersAndHostTakeOnlyTheirWords) {
+    GameOptions plain;
+    ASSERT_FALSE(parseGameOptions({}, plain));
+    EXPECT_FALSE(plain.reminders.has_value());
+    EXPECT_FALSE(plain.desktopHost);
+    GameOptions set;
+    ASSERT_FALSE(parseGameOptions({"--reminders", "off", "--host", "desktop"}, set));
+    EXPECT_EQ(set.reminders, false);
+    EXPECT_TRUE(set.desktopHost);
+    ASSERT_FALSE(parseGameOptions({"--reminders", "on", "--host", "scripted"}, set));
+    EXPECT_EQ(set.reminders, true);
+    EXPECT_FALSE(set.desktopHost);
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"--reminders"}, {"--reminders", "yes"}, {"--host"}, {"--host", "phone"}}) {
+        GameOptions o;
+        const auto error = parseGameOptions(bad, o);
+        ASSERT_TRUE(error) << bad[0];
+        EXPECT_NE(error->find(bad[0]), std::string::npos) << *error;
+    }
+    const std::string help = gameUsage();
+    EXPECT_NE(help.find("--reminders on|off"), std::string::npos);
+    EXPECT_NE(help.find("--host scripted|desktop"), std::string::npos);
+}
+
 TEST(ProgramOptions, VerboseOrTheEnvironmentSendsLogsToTheTerminal) {
     unsetenv("MARZIPANVILLE_LOG");
     GameOptions o;
@@ -44,6 +70,32 @@ TEST(ProgramOptions, VerboseOrTheEnvironmentSendsLogsToTheTerminal) {
     unsetenv("MARZIPANVILLE_LOG");
     o.verbose = true;
     EXPECT_TRUE(logToStandardError(o));
+}
+
+TEST(ProgramOptions, AFolderThatIsNoAssetTreeIsRefusedWithOneLine) {
+    mz::test::TempDir dir;
+    std::filesystem::create_directory(dir.path() / "empty");
+    std::filesystem::create_directory(dir.path() / "data");
+    struct Case {
+        std::string folder, says;
+    } cases[] = {
+        {dir.str() + "/empty", "is not the game's asset tree (it has no splashLandQuillomatic.csb)"},
+        // A part of the tree, the mistake one makes most easily.
+        {MZ_SOURCE_DIR "/assets/mainMenu", "is not the game's asset tree"},
+        {dir.str() + "/missing", "no asset tree at"},
+    };
+    for (const Case& c : cases) {
+        GameOptions o;
+        o.assetsDir = c.folder;
+        o.dataDir = dir.str() + "/data";
+        testing::internal::CaptureStderr();
+        const int code = runDesktop(o);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 2) << c.folder;
+        EXPECT_NE(said.find("'" + c.folder + "'"), std::string::npos) << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
 }
 
 TEST(LogFileTest, AppendsAndRotatesAtOneMegabyte) {
