@@ -1,6 +1,7 @@
 #include "engine/render/texture_cache.h"
 
 #include <condition_variable>
+#include <future>
 #include <mutex>
 
 #include "engine/core/log.h"
@@ -45,24 +46,40 @@ private:
     std::string error_;
 };
 
-// A picture decoded on the engine thread at its first use.
+// A picture decoded at its first use, on the engine thread, or on a thread
+// of its own when started ahead with others (the pictures of a frame about
+// to be drawn).
 class DecodeOnUse : public PendingPixels {
 public:
     DecodeOnUse(std::string name, std::string path, std::shared_ptr<ImageDecoder> decoder)
         : name_(std::move(name)), path_(std::move(path)), decoder_(std::move(decoder)) {}
+    ~DecodeOnUse() override {
+        if (started_.valid()) started_.wait();
+    }
+    void start() override {
+        if (!started_.valid()) started_ = std::async(std::launch::async, [this] { return decode(); });
+    }
     PixelBuffer wait() override {
-        std::string error;
-        auto image = decoder_->decodeFile(path_, error);
-        if (!image) {
-            logOnce("texture: cannot load " + name_ + ": " + error);
-            return nullptr;
-        }
-        return std::make_shared<const std::vector<uint8_t>>(std::move(image->rgba));
+        Decoded d = started_.valid() ? started_.get() : decode();
+        if (!d.pixels) logOnce("texture: cannot load " + name_ + ": " + d.error);
+        return d.pixels;
     }
 
 private:
+    struct Decoded {
+        PixelBuffer pixels;
+        std::string error;
+    };
+    Decoded decode() const {
+        Decoded d;
+        if (auto image = decoder_->decodeFile(path_, d.error))
+            d.pixels = std::make_shared<const std::vector<uint8_t>>(std::move(image->rgba));
+        return d;
+    }
+
     std::string name_, path_;
     std::shared_ptr<ImageDecoder> decoder_;
+    std::future<Decoded> started_;
 };
 
 } // namespace
