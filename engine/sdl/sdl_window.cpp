@@ -41,7 +41,8 @@ bool SdlWindowBackend::open(const WindowOptions& options) {
     }
     windowed_ = lastSeen_ = {options.width, options.height};
     if (options.resizable) SDL_SetWindowMinimumSize(window_, options.minWidth, options.minHeight);
-    if (!options.iconFile.empty()) setIcon(options.iconFile);
+    // Given after the first frame: decoding it is not worth a later start.
+    iconFile_ = options.iconFile;
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     // With no GPU to be had, GL is a software rasteriser: asking it for a
     // renderer first would load its libraries (tens of megabytes, kept
@@ -423,6 +424,7 @@ void SdlWindowBackend::present(const DrawList& list) {
         if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
     }
     if (onFirstFrame_) std::exchange(onFirstFrame_, nullptr)();
+    if (!iconFile_.empty()) setIcon(std::exchange(iconFile_, {}));
 }
 
 void SdlWindowBackend::waitForNextFrame(double interval) {

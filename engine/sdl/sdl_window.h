@@ -112,6 +112,7 @@ private:
     bool redraw_ = true;   // the window lost its picture (exposed, resized)
     std::function<void(bool)> onBackground_;
     std::function<void()> onFirstFrame_;
+    std::string iconFile_;  // until the first frame is shown
 };
 
 } // namespace mz
