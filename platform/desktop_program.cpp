@@ -10,6 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/services/audio.h"
 #include "engine/services/files.h"
+#include "engine/services/opening_audio.h"
 #include "engine/director/screen_capture.h"
 #include "engine/sdl/sdl_window.h"
 #include "engine/services/services.h"
@@ -60,6 +61,8 @@ int runDesktop(const GameOptions& options) {
         resetGame();
         return 1;
     }
+    // The sound device opens while the game starts and shows its first frame.
+    if (auto* opening = dynamic_cast<mz::OpeningAudioPlayer*>(mz::services().audio.get())) opening->open();
     window.setBackgroundHandler([&app](bool background) {
         // The game stops its frame loop; the sound is the window's to hold,
         // as a phone holds it while the app is away.
@@ -105,6 +108,12 @@ int runDesktop(const GameOptions& options) {
         resetGame();
         return 1;
     }
+    // The moment the window first shows the game, for measuring start-up.
+    if (options.stats)
+        window.setFirstFrameHandler([] {
+            std::printf("marzipanville: first frame shown\n");
+            std::fflush(stdout);
+        });
     mz::FrameStats stats;
     int code = mz::runLoop(director, window, options.stats ? &stats : nullptr);
     if (options.stats)

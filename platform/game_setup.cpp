@@ -18,6 +18,7 @@
 #include "engine/headless/recording_audio.h"
 #include "engine/core/log.h"
 #include "engine/services/open_url.h"
+#include "engine/services/opening_audio.h"
 #include "engine/core/random_seed.h"
 #include "engine/sdl/mixer_audio.h"
 #include "engine/sdl/sdl_image_decoder.h"
@@ -58,7 +59,8 @@ std::string gameUsage() {
            "  --captions          show the spoken lines as text (default: as last chosen, first off)\n"
            "  --reminders on|off  the teacher repeats her instruction when the player is stuck\n"
            "                      (default: as last chosen, first on; the runner: first off)\n"
-           "  --stats             print frame-time percentiles at exit (window)\n"
+           "  --stats             print a line when the first frame is shown and frame-time\n"
+           "                      percentiles at exit (window)\n"
            "  --data DIR          writable directory: settings, downloads, photos, log (default\n"
            "                      " + dataDir + ")\n"
            "                      settings kept in " + dataDir + mz::SqliteSettingsStore::kDefaultFileName + "\n"
@@ -236,10 +238,13 @@ bool installGameServices(const GameOptions& options, std::function<double()> gam
     if (options.headless && !options.speakers) {
         s.audio = std::make_shared<mz::RecordingAudioPlayer>(resolve, gameClock);
         s.urlOpener = std::make_shared<mz::RecordingUrlOpener>();
-    } else {
+    } else if (options.headless) {
         s.audio = std::make_shared<mz::MixerAudioPlayer>(resolve);
-        if (options.headless) s.urlOpener = std::make_shared<mz::RecordingUrlOpener>();
-        else s.urlOpener = std::make_shared<mz::DesktopUrlOpener>();
+        s.urlOpener = std::make_shared<mz::RecordingUrlOpener>();
+    } else {
+        // The window opens the sound device beside its own start (runDesktop).
+        s.audio = std::make_shared<mz::OpeningAudioPlayer>([resolve] { return std::make_unique<mz::MixerAudioPlayer>(resolve); });
+        s.urlOpener = std::make_shared<mz::DesktopUrlOpener>();
     }
     // The same rasteriser headless and in the window: captures show the window's pixels.
     auto text = std::make_shared<mz::SdlTextRasterizer>();

@@ -29,6 +29,7 @@
 #include "engine/director/screen_capture.h"
 #include "engine/services/services.h"
 #include "engine/services/settings_store.h"
+#include "engine/render/texture_cache.h"
 #include "engine/render/view.h"
 #include "frame/AppDelegate.h"
 #include "frame/GameConfig.h"
@@ -94,6 +95,12 @@ public:
         mz::setCaptureObserver([this](bool ok, const std::string& path) { trace_.capture(path, ok); });
         // Network completions keep frame time: see docs/replay-scripts.md.
         director().taskQueue().setSettled(true);
+        // Without --draw only captures rasterise: the other frames need no
+        // draw list and the pictures no pixels until one is captured.
+        if (!options_.drawEveryFrame) {
+            director().setDrawingWanted([this] { return backend_.drawsNextFrame(); });
+            director().textureCache().setDecodeWhenNeeded(true);
+        }
         AppDelegate& app = marzipanvilleStart();
         app.initGLContextAttrs();
         // The view has the runner's window size from the first scene on.
@@ -115,6 +122,7 @@ public:
             desktop_->stopWatchingStoreLinks();
         }
         host_.uninstall();
+        director().setDrawingWanted(nullptr);
         mz::setFrameGrabber(nullptr);
         mz::setCaptureObserver(nullptr);
     }

@@ -149,9 +149,13 @@ void Director::buildDrawList() {
     render_.clear();
     GLView* view = getOpenGLView();
     Affine toWindow = view->designToWindow();
-    if (Scene* shown = getShownScene()) shown->visit(render_, toWindow, 0);
+    const bool drawing = !drawingWanted_ || drawingWanted_();
+    if (Scene* shown = getShownScene()) {
+        if (drawing) shown->visit(render_, toWindow, 0);
+        else shown->arrangeAsVisited();
+    }
     render_.finish(drawList_);
-    if (transition_.active && transition_.duration > 0) {
+    if (drawing && transition_.active && transition_.duration > 0) {
         // Through black: dark at the middle of the fade.
         double half = transition_.duration / 2;
         double e = transition_.elapsed;

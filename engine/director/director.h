@@ -85,6 +85,10 @@ public:
     void setInputFilter(InputFilter filter) { inputFilter_ = std::move(filter); }
     // Extra drawing on top of the scene (the desktop host's banner).
     void setOverlayDrawer(std::function<void(DrawList&, const GLView&)> drawer) { overlay_ = std::move(drawer); }
+    // Asked before each frame's draw list is made: false when nobody will
+    // look at the frame (a replay that draws none), which then holds only
+    // the overlay, still drawn for what it does each frame. None: always.
+    void setDrawingWanted(std::function<bool()> wanted) { drawingWanted_ = std::move(wanted); }
 
     // --- parts (the stage's, but for the task queue) ----------------------------
     ActionManager& actionManager() { return Stage::instance().actionManager(); }
@@ -116,6 +120,7 @@ private:
     RenderContext render_;
     DrawList drawList_;
     std::function<void(DrawList&, const GLView&)> overlay_;
+    std::function<bool()> drawingWanted_;
     SceneObserver sceneObserver_;
     InputFilter inputFilter_;
     double interval_ = 1.0 / 30;

@@ -40,6 +40,10 @@ bool HeadlessBackend::pollEvents(Director& director) {
 std::optional<DecodedImage> HeadlessBackend::draw(const DrawList& list) {
     SdlRenderer* renderer = offscreen();
     if (!renderer) return std::nullopt;
+    // Pictures not decoded yet (a replay that draws only its captures)
+    // decode side by side rather than one after another as they are drawn.
+    for (const DrawBatch& batch : list.batches())
+        if (batch.texture) batch.texture->prepare();
     renderer->render(list);
     ++framesDrawn_;
     return renderer->readPixels();

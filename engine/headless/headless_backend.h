@@ -24,6 +24,8 @@ public:
     // Scripted input for the next frame.
     void queue(const InputEvent& event) { pending_.push_back(event); }
     void setDrawEveryFrame(bool on) { drawEveryFrame_ = on; }
+    // Whether the next present rasterises: drawing is on, or a capture waits.
+    bool drawsNextFrame() const { return drawEveryFrame_ || !captures_.empty() || !shownCaptures_.empty(); }
 
     bool pollEvents(Director& director) override;
     double frameDelta(double interval) override { return interval; }

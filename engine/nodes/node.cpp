@@ -251,4 +251,10 @@ void Node::visit(RenderContext& ctx, const Affine& parentToWindow, float inherit
 
 void Node::draw(RenderContext&, const Affine&, float) {}
 
+void Node::arrangeAsVisited() const {
+    if (!visible_) return;
+    sortChildrenIfNeeded();
+    for (const auto& child : children_) child->arrangeAsVisited();
+}
+
 } // namespace mz

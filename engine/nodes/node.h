@@ -159,6 +159,10 @@ public:
     // Visits the subtree: this node's draw() at its place among its children
     // (children with negative z first).
     virtual void visit(RenderContext& ctx, const Affine& parentToWindow, float inheritedGlobalZ);
+    // What a visit leaves behind without drawing anything: the children of
+    // every node it would reach put in their drawing order (which the
+    // enter, exit and cleanup walks then follow). For a frame nobody looks at.
+    void arrangeAsVisited() const;
     // Bookkeeping for action counts; the action manager calls these.
     void noteActionAdded() { ++actionCount_; }
     void noteActionRemoved() { if (actionCount_ > 0) --actionCount_; }

@@ -19,7 +19,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -255,6 +254,30 @@ private:
         float life;         // seconds left
     };
 
+    // A small permuted congruential generator: each particle draws some
+    // twenty numbers, a run makes tens of thousands of particles, and the
+    // usual 2.5 KB generator was a tenth of a replay that draws nothing.
+    class Random {
+    public:
+        explicit Random(uint32_t seed) { this->seed(seed); }
+        void seed(uint32_t value) {
+            state_ = 0;
+            (*this)();
+            state_ += 0x853c49e6748fea9bull ^ value;
+            (*this)();
+        }
+        uint32_t operator()() {
+            const uint64_t old = state_;
+            state_ = old * 6364136223846793005ull + 1442695040888963407ull;
+            const auto mixed = static_cast<uint32_t>(((old >> 18) ^ old) >> 27);
+            const auto turn = static_cast<uint32_t>(old >> 59);
+            return (mixed >> turn) | (mixed << ((32 - turn) & 31));
+        }
+
+    private:
+        uint64_t state_ = 0;
+    };
+
     void emit(int count, Vec2 worldOrigin);
     float spread() { return static_cast<float>(rng_() >> 8) * (2.0f / 16777216.0f) - 1.0f; }
     void finishIfDone();
@@ -265,7 +288,7 @@ private:
     std::vector<int> indices_;
     TexturePtr texture_;
     BlendMode blend_ = BlendMode::Normal;
-    std::mt19937 rng_;
+    Random rng_;
     double elapsed_ = 0;
     double owed_ = 0;  // fractional particles carried to the next step
     bool active_ = true;

@@ -21,6 +21,9 @@ public:
     virtual ~PendingPixels() = default;
     // Blocks until decoded; null when decoding failed.
     virtual PixelBuffer wait() = 0;
+    // Starts decoding elsewhere if it has not started (pixels about to be
+    // needed, with others); wait() then takes them.
+    virtual void start() {}
 };
 
 class Texture {
@@ -49,6 +52,10 @@ public:
         return placeholder_;
     }
     bool isDecoding() const { return pending_ != nullptr; }
+    // Pixels soon needed: their decoding starts now if it waits for first use.
+    void prepare() const {
+        if (pending_) pending_->start();
+    }
     const std::string& sourcePath() const { return sourcePath_; }
     // Bumped whenever the pixels change, so renderers re-upload.
     uint32_t version() const { return version_; }

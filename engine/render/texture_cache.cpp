@@ -1,6 +1,7 @@
 #include "engine/render/texture_cache.h"
 
 #include <condition_variable>
+#include <future>
 #include <mutex>
 
 #include "engine/core/log.h"
@@ -45,6 +46,42 @@ private:
     std::string error_;
 };
 
+// A picture decoded at its first use, on the engine thread, or on a thread
+// of its own when started ahead with others (the pictures of a frame about
+// to be drawn).
+class DecodeOnUse : public PendingPixels {
+public:
+    DecodeOnUse(std::string name, std::string path, std::shared_ptr<ImageDecoder> decoder)
+        : name_(std::move(name)), path_(std::move(path)), decoder_(std::move(decoder)) {}
+    ~DecodeOnUse() override {
+        if (started_.valid()) started_.wait();
+    }
+    void start() override {
+        if (!started_.valid()) started_ = std::async(std::launch::async, [this] { return decode(); });
+    }
+    PixelBuffer wait() override {
+        Decoded d = started_.valid() ? started_.get() : decode();
+        if (!d.pixels) logOnce("texture: cannot load " + name_ + ": " + d.error);
+        return d.pixels;
+    }
+
+private:
+    struct Decoded {
+        PixelBuffer pixels;
+        std::string error;
+    };
+    Decoded decode() const {
+        Decoded d;
+        if (auto image = decoder_->decodeFile(path_, d.error))
+            d.pixels = std::make_shared<const std::vector<uint8_t>>(std::move(image->rgba));
+        return d;
+    }
+
+    std::string name_, path_;
+    std::shared_ptr<ImageDecoder> decoder_;
+    std::future<Decoded> started_;
+};
+
 } // namespace
 
 struct TextureCache::Decoding {
@@ -73,6 +110,8 @@ TexturePtr TextureCache::addImage(const std::string& name) {
         texture = std::make_shared<Texture>(cached->width, cached->height, std::move(cached->rgba), path);
     } else if (!services().images) {
         logOnce("texture: no image decoder for " + name);
+    } else if (decodeWhenNeeded_) {
+        texture = decodeLater(name, path);
     } else if (batchDepth_ > 0) {
         texture = startDecoding(name, path);
     } else {
@@ -109,6 +148,18 @@ TexturePtr TextureCache::startDecoding(const std::string& name, const std::strin
     auto texture = std::make_shared<Texture>(size->width, size->height, slot, path);
     decoding_.push_back(Decoding{name, path, size->width, size->height, slot, texture});
     return texture;
+}
+
+TexturePtr TextureCache::decodeLater(const std::string& name, const std::string& path) {
+    // The header's checks at once, as when decoding now.
+    std::string error;
+    const auto size = images().readSize(path, error);
+    if (!size) {
+        logOnce("texture: cannot load " + name + ": " + error);
+        return nullptr;
+    }
+    return std::make_shared<Texture>(size->width, size->height,
+                                     std::make_shared<DecodeOnUse>(name, path, services().images), path);
 }
 
 WorkerPool* TextureCache::workers() {

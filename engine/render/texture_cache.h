@@ -62,17 +62,26 @@ public:
     };
     // Waits for every picture still decoding (the end of a batch does this).
     void finishDecoding();
+
+    // Pictures decoded only when their pixels are first needed (drawn,
+    // captured, looked into), not while the scene is made: for a run that
+    // draws few frames or none, which needs the sizes alone, and those come
+    // from the headers. A picture broken behind its header is then told
+    // about when it is first needed. Off by default.
+    void setDecodeWhenNeeded(bool on) { decodeWhenNeeded_ = on; }
     size_t decodingCount() const;
 
 private:
     struct Decoding;
     TexturePtr startDecoding(const std::string& name, const std::string& path);
+    TexturePtr decodeLater(const std::string& name, const std::string& path);
     WorkerPool* workers();
 
     std::unordered_map<std::string, TexturePtr> textures_;
     PixelCache pixels_;
     Resolver resolver_;
     int batchDepth_ = 0;
+    bool decodeWhenNeeded_ = false;
     std::vector<Decoding> decoding_;  // in the order asked for
     std::unique_ptr<WorkerPool> workers_;  // started by the first batch
 };

@@ -1,14 +1,16 @@
 #include "engine/sdl/sdl_window.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <utility>
 
 #include "engine/director/director.h"
 #include "engine/core/log.h"
+#include "engine/services/image_decoder.h"
+#include "engine/services/services.h"
 #include "engine/sdl/window_manager.h"
 
 namespace mz {
@@ -39,33 +41,64 @@ bool SdlWindowBackend::open(const WindowOptions& options) {
     }
     windowed_ = lastSeen_ = {options.width, options.height};
     if (options.resizable) SDL_SetWindowMinimumSize(window_, options.minWidth, options.minHeight);
-    if (!options.iconFile.empty()) {
-        if (SDL_Surface* icon = IMG_Load(options.iconFile.c_str())) {
-            SDL_SetWindowIcon(window_, icon);
-            SDL_FreeSurface(icon);
-        } else {
-            log("window: no icon from %s: %s", options.iconFile.c_str(), SDL_GetError());
-        }
-    }
+    // Given after the first frame: decoding it is not worth a later start.
+    iconFile_ = options.iconFile;
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-    sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!sdlRenderer_) {
-        log("window: no renderer: %s", SDL_GetError());
-        return false;
-    }
-    // A GPU renderer on a software rasteriser redraws the whole window for
-    // every pulse of a sprite; drawing into the window's own surface and
-    // sending only the changed parts costs a fraction of that.
-    if (rastersInSoftware(sdlRenderer_) && openSurfaceRenderer()) {
-        log("window: drawing into the window surface (the GPU renderer rasterises in software)");
+    // With no GPU to be had, GL is a software rasteriser: asking it for a
+    // renderer first would load its libraries (tens of megabytes, kept
+    // mapped) and take a tenth of a second, only to drop it below.
+    if (!gpuMayBeThere() && openSurfaceRenderer()) {
+        log("window: drawing into the window surface (no GPU)");
     } else {
-        renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
+        if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!sdlRenderer_) {
+            log("window: no renderer: %s", SDL_GetError());
+            return false;
+        }
+        // A GPU renderer on a software rasteriser redraws the whole window for
+        // every pulse of a sprite; drawing into the window's own surface and
+        // sending only the changed parts costs a fraction of that.
+        if (rastersInSoftware(sdlRenderer_) && openSurfaceRenderer()) {
+            log("window: drawing into the window surface (the GPU renderer rasterises in software)");
+        } else if (!renderer_) {
+            renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_);
+        }
     }
     // After the window exists, so that the window manager (or its absence) is known.
     if (options.fullscreen) (void)setFullscreen(true);
     lastTicks_ = SDL_GetPerformanceCounter();
     return true;
+}
+
+bool SdlWindowBackend::gpuMayBeThere() {
+    // A renderer asked for by name is SDL's to make (and to check below).
+    if (const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER); driver && *driver)
+        return SDL_strcasecmp(driver, "software") != 0;
+    if (const char* soft = std::getenv("LIBGL_ALWAYS_SOFTWARE"); soft && *soft && std::strcmp(soft, "0") != 0)
+        return false;
+    // A GPU's driver shows as a device node: the kernel's render and card
+    // nodes, or the vendor's own. Without one, GL can only rasterise in software.
+    std::error_code ec;
+    for (const char* node : {"/dev/dri", "/dev/nvidiactl"})
+        if (std::filesystem::exists(node, ec)) return true;
+    return false;
+}
+
+void SdlWindowBackend::setIcon(const std::string& file) {
+    // Through the game's own decoder: SDL's image library is not needed to
+    // open a window.
+    std::string error;
+    auto image = services().images ? images().decodeFile(file, error) : std::nullopt;
+    if (!image) {
+        log("window: no icon from %s: %s", file.c_str(), services().images ? error.c_str() : "no picture decoder");
+        return;
+    }
+    if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(image->rgba.data(), image->width, image->height, 32,
+                                                               image->width * 4, SDL_PIXELFORMAT_RGBA32)) {
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+    }
 }
 
 bool SdlWindowBackend::rastersInSoftware(SDL_Renderer* renderer) {
@@ -385,11 +418,13 @@ void SdlWindowBackend::present(const DrawList& list) {
     }
     if (!surface_) {
         SDL_RenderPresent(sdlRenderer_);
-        return;
+    } else {
+        SDL_RenderFlush(sdlRenderer_);
+        const std::vector<SDL_Rect> rects = sendChanges(exposed);
+        if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
     }
-    SDL_RenderFlush(sdlRenderer_);
-    const std::vector<SDL_Rect> rects = sendChanges(exposed);
-    if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    if (onFirstFrame_) std::exchange(onFirstFrame_, nullptr)();
+    if (!iconFile_.empty()) setIcon(std::exchange(iconFile_, {}));
 }
 
 void SdlWindowBackend::waitForNextFrame(double interval) {

@@ -66,6 +66,8 @@ public:
 
     // Told when the window is minimised (true) or shown again (false).
     void setBackgroundHandler(std::function<void(bool background)> handler) { onBackground_ = std::move(handler); }
+    // Told once, right after the first frame has gone to the window.
+    void setFirstFrameHandler(std::function<void()> handler) { onFirstFrame_ = std::move(handler); }
     SdlRenderer* renderer() const { return renderer_.get(); }
     SDL_Window* window() const { return window_; }
     std::string rendererName() const;
@@ -74,6 +76,9 @@ public:
 
 private:
     static bool rastersInSoftware(SDL_Renderer* renderer);
+    // False when no GPU can be behind GL here (no GPU device, or software asked for).
+    static bool gpuMayBeThere();
+    void setIcon(const std::string& file);
     // Software drawing into the window's surface; false leaves the GPU one.
     bool openSurfaceRenderer();
     // Copies the parts of the canvas that differ from what the window shows
@@ -106,6 +111,8 @@ private:
     DrawList shown_;       // what the window shows now
     bool redraw_ = true;   // the window lost its picture (exposed, resized)
     std::function<void(bool)> onBackground_;
+    std::function<void()> onFirstFrame_;
+    std::string iconFile_;  // until the first frame is shown
 };
 
 } // namespace mz

@@ -239,8 +239,8 @@ private:
     char errorBuffer_[CURL_ERROR_SIZE] = {};
 };
 
-Downloader::Downloader(TaskQueue& queue)
-    : queue_(queue), alive_(std::make_shared<bool>(true)), worker_(std::make_unique<detail::CurlWorker>()) {}
+// The worker (a thread and the network library) starts with the first download.
+Downloader::Downloader(TaskQueue& queue) : queue_(queue), alive_(std::make_shared<bool>(true)) {}
 
 Downloader::~Downloader() {
     *alive_ = false;
@@ -277,6 +277,7 @@ TaskQueue::Ticket Downloader::openTicket() {
 
 void Downloader::submit(DownloadTask task, std::shared_ptr<Batch> batch, TaskQueue::Ticket ticket) {
     const Job::Limits limits{connectTimeoutSeconds_, totalTimeoutSeconds_, maxFileBytes_};
+    if (!worker_) worker_ = std::make_unique<detail::CurlWorker>();
     worker_->submit(std::make_unique<Job>(std::move(task), limits, std::move(batch), std::move(ticket), this, alive_));
 }
 

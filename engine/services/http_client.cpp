@@ -71,9 +71,8 @@ private:
 
 } // namespace
 
-HttpClient::HttpClient(TaskQueue& queue)
-    : queue_(queue), alive_(std::make_shared<bool>(true)),
-      worker_(std::make_unique<detail::CurlWorker>()) {}
+// The worker (a thread and the network library) starts with the first request.
+HttpClient::HttpClient(TaskQueue& queue) : queue_(queue), alive_(std::make_shared<bool>(true)) {}
 
 HttpClient::~HttpClient() {
     *alive_ = false;
@@ -139,6 +138,7 @@ void HttpClient::send(HttpRequest request) {
         post([&ticket](std::function<void()> task) { ticket->post(std::move(task)); }, self, alive, id,
              std::move(response));
     };
+    if (!worker_) worker_ = std::make_unique<detail::CurlWorker>();
     worker_->submit(std::make_unique<HttpJob>(std::move(request.url), request.connectTimeoutSeconds,
                                               totalTimeoutSeconds_, maxBodyBytes_, std::move(deliver)));
 }

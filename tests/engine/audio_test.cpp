@@ -6,12 +6,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/services/audio.h"
+#include "engine/services/opening_audio.h"
 #include "engine/headless/recording_audio.h"
 #include "engine/core/log.h"
 #include "engine/sdl/mixer_audio.h"
@@ -147,6 +149,49 @@ std::vector<char> readAll(const std::string& file) {
 
 void writeAll(const std::filesystem::path& file, const std::vector<char>& bytes) {
     std::ofstream(file, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// While the device opens, the volume and the hold are kept and told once;
+// the first sound waits for the player, which starts with what was kept.
+class HoldingRecorder : public RecordingAudioPlayer {
+public:
+    using RecordingAudioPlayer::RecordingAudioPlayer;
+    void pauseAll() override { held = true; }
+    bool isPaused() const override { return held; }
+    bool held = false;
+};
+
+TEST(OpeningAudioPlayerTest, KeepsWhatIsSetWhileOpeningAndHandsItOver) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    HoldingRecorder* inner = nullptr;
+    OpeningAudioPlayer audio([&, released]() -> std::unique_ptr<AudioPlayer> {
+        released.wait();
+        auto player = std::make_unique<HoldingRecorder>(resolve, [] { return 0.0; });
+        inner = player.get();
+        return player;
+    });
+    std::vector<AudioEvent> seen;
+    audio.setObserver([&](const AudioEvent& e) { seen.push_back(e); });
+    audio.open();
+    audio.setBackgroundMusicVolume(0.25f);  // does not wait for the device
+    audio.pauseAll();
+    EXPECT_FALSE(audio.isOpen());
+    EXPECT_FLOAT_EQ(audio.backgroundMusicVolume(), 0.25f);
+    EXPECT_TRUE(audio.isPaused());
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].kind, Kind::MusicVolume);
+
+    release.set_value();
+    const unsigned id = audio.playEffect("sounds/tone.mp3");
+    ASSERT_TRUE(inner);
+    EXPECT_TRUE(audio.isOpen());
+    EXPECT_TRUE(audio.isEffectPlaying(id));
+    EXPECT_FLOAT_EQ(inner->backgroundMusicVolume(), 0.25f);
+    EXPECT_TRUE(inner->isPaused());
+    // The hand-over is not told again; the effect is, once.
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].kind, Kind::Effect);
 }
 
 TEST(Mp3Duration, ReadsTheLengthFromFrameHeaders) {

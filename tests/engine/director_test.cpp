@@ -134,6 +134,47 @@ TEST_F(DirectorTest, NodeAddedWhileItsParentEntersIsEnteredOnce) {
     EXPECT_EQ(enters, 1);
 }
 
+class ExitRecorder : public Node {
+public:
+    ExitRecorder(std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) {}
+    void onExit() override {
+        log_->push_back(name_);
+        Node::onExit();
+    }
+
+private:
+    std::string name_;
+    std::vector<std::string>* log_;
+};
+
+// A frame nobody looks at holds the overlay alone, yet leaves the scene as
+// a drawn one would: its children in drawing order, which its exit follows.
+TEST_F(DirectorTest, AFrameNobodyLooksAtHoldsOnlyTheOverlay) {
+    bool wanted = false;
+    int overlays = 0;
+    director().setDrawingWanted([&] { return wanted; });
+    director().setOverlayDrawer([&](DrawList&, const GLView&) { ++overlays; });
+    auto sprite = std::make_unique<Sprite>();
+    sprite->setTexture(std::make_shared<Texture>(2, 2, std::vector<uint8_t>(16, 255)));
+    scene->addChild(std::move(sprite));
+    frames(1);
+    EXPECT_EQ(overlays, 1);
+    EXPECT_TRUE(director().drawList().withoutOverlay().batches().empty());
+    wanted = true;
+    frames(1);
+    EXPECT_EQ(overlays, 2);
+    EXPECT_FALSE(director().drawList().withoutOverlay().batches().empty());
+    wanted = false;
+    std::vector<std::string> exits;
+    scene->addChild(std::make_unique<ExitRecorder>("above", &exits), 1);
+    scene->addChild(std::make_unique<ExitRecorder>("below", &exits), 0);
+    frames(1);
+    director().replaceScene(std::make_unique<Scene>(), 0);
+    EXPECT_EQ(exits, (std::vector<std::string>{"below", "above"}));
+    director().setDrawingWanted(nullptr);
+    director().setOverlayDrawer(nullptr);
+}
+
 TEST_F(DirectorTest, EndStopsTheGameWithItsCode) {
     director().end();
     EXPECT_TRUE(director().hasEnded());

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include "engine/core/log.h"
 #include "engine/nodes/label.h"
 #include "engine/sdl/sdl_text.h"
 #include "engine/services/services.h"
 #include "support/engine_fixture.h"
+#include "support/test_support.h"
 
 namespace mz {
 namespace {
@@ -25,6 +27,14 @@ TEST(TextRasterizer, MissingFontIsAClearError) {
     // Not a font at all.
     EXPECT_FALSE(text.open(std::string(MZ_SOURCE_DIR) + "/README.md", error));
     EXPECT_NE(error.find("cannot read the font"), std::string::npos) << error;
+    // A font's first bytes and nothing behind them: found out by the first text.
+    test::TempDir dir;
+    const std::string fake = (dir.path() / "fake.ttf").string();
+    std::ofstream(fake, std::ios::binary) << std::string("\0\1\0\0", 4) << "no tables here";
+    ASSERT_TRUE(text.open(fake, error)) << error;
+    error.clear();
+    EXPECT_FALSE(text.rasterize("Hello", {}, error));
+    EXPECT_NE(error.find("cannot read the font " + fake), std::string::npos) << error;
 }
 
 TEST(TextRasterizer, SameTextSamePixelsAndWrapsAtTheWidth) {

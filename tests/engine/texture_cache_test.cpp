@@ -197,6 +197,45 @@ TEST_F(TextureCacheTest, PicturesOfABatchAreWholeWhenItEnds) {
     EXPECT_EQ(counting->decodes, decoded);
 }
 
+// A run that draws nothing needs the sizes only: the header gives them, and
+// the pixels (and the line about a picture broken behind its header) come
+// when something first looks at them.
+TEST_F(TextureCacheTest, PicturesDecodeWhenFirstNeeded) {
+    auto counting = std::make_shared<CountingDecoder>();
+    Services s;
+    s.images = counting;
+    installServices(std::move(s));
+    std::string error;
+    DecodedImage img{12, 5, std::vector<uint8_t>(12 * 5 * 4, 7)};
+    ASSERT_TRUE(images().writePng(img, (dir.path() / "p.png").string(), error));
+    {
+        std::ifstream in(dir.path() / "p.png", std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        std::ofstream(dir.path() / "cut.png", std::ios::binary) << bytes.substr(0, 45);
+    }
+    cache().setDecodeWhenNeeded(true);
+    LogCapture logs;
+    TexturePtr picture, cut, refused;
+    {
+        TextureCache::DecodeBatch batch(cache());  // as a scene is made
+        picture = cache().addImage("p.png");
+        cut = cache().addImage("cut.png");
+        refused = cache().addImage("corrupt.png");
+    }
+    EXPECT_EQ(counting->decodes, 0);
+    EXPECT_EQ(picture->size(), Size(12, 5));
+    EXPECT_EQ(cut->size(), Size(12, 5));
+    EXPECT_TRUE(refused->isPlaceholder());  // no header: refused at once
+    ASSERT_EQ(logs.lines().size(), 1u);
+
+    EXPECT_EQ(picture->pixels(), img.rgba);
+    EXPECT_EQ(counting->decodes, 1);
+    EXPECT_TRUE(cut->isPlaceholder());
+    EXPECT_EQ(cut->pixels().size(), 12u * 5 * 4);
+    ASSERT_EQ(logs.lines().size(), 2u);
+    EXPECT_NE(logs.lines()[1].find("cannot load cut.png"), std::string::npos) << logs.lines()[1];
+}
+
 TEST(PixelCacheTest, StaysWithinItsBudgetDroppingTheLeastRecentFirst) {
     test::TempDir dir;
     PixelCache cache(3 * 400);  // room for three 10 x 10 pictures
