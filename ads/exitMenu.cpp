@@ -218,6 +218,15 @@ void exitMenu::openStore(const std::string& id) {
     (void)urlOpener().openURL(kStorePrefix + id);
 }
 
+std::vector<Node*> exitMenu::focusButtons() const {
+    std::vector<Node*> out;
+    if (!isPanelShown || !panelBox) return out;
+    for (Node* n : {noButton, rateButton, static_cast<Node*>(promoButtons[0]), static_cast<Node*>(promoButtons[1]),
+                    yesButton})
+        if (n) out.push_back(n);
+    return out;
+}
+
 void exitMenu::onKeyReleased(KeyCode key) {
     if (key != KeyCode::Back || !panelTimeline) return;
     if (!isPanelShown) {

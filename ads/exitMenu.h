@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "ads/loadAd.h"
 #include "engine/services/http_client.h"
@@ -42,6 +43,9 @@ public:
     int getPromoChoice() const { return promoChoice; }
     const std::array<std::string, 4>& getPromoIds() const { return promoIds; }
     mz::Node* getPanelRoot() const { return panelRoot; }
+    // Play without a pointer: the shown panel's buttons, "no" first and
+    // "yes" last; none while the panel is hidden.
+    std::vector<mz::Node*> focusButtons() const;
 
 private:
     void loadPanel(const char* file);

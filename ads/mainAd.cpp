@@ -393,6 +393,31 @@ bool mainAd::onTouchBegan(Touch* touch) {
     return false;
 }
 
+bool mainAd::focusButtons(std::vector<Node*>& out) const {
+    auto offer = [&out](Node* n) {
+        if (n && n->isVisibleInTree()) out.push_back(n);
+    };
+    if (adPicture && adPicture->getOpacity() > 250) {
+        offer(adCross);
+        offer(adPicture);
+        return true;
+    }
+    if (isExitShown && exitText && exitTimeline) {
+        for (Node* n : {exitNo, exitRate, static_cast<Node*>(exitApps[0]), static_cast<Node*>(exitApps[1]), exitYes})
+            if (n) out.push_back(n);
+        return true;
+    }
+    if (isPolicyShown) {
+        offer(policyCross);
+        offer(policyOk);
+        if (policyLink && policyLink->isVisible()) offer(policyLink);
+    } else {
+        offer(privacyButton);
+        if (newAppsPicture && newAppsPicture->isVisible()) offer(newAppsPicture);
+    }
+    return false;
+}
+
 void mainAd::closeExitPanel() {
     isExitShown = 0;
     (void)readBool(keys::isOnLoading);

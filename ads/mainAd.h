@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ads/loadAd.h"
 #include "engine/formats/ui_document.h"
@@ -43,6 +44,11 @@ public:
     const std::array<std::string, 4>& getNewAppIds() const { return newAppIds; }
     const std::array<std::string, 4>& getExitAppIds() const { return exitAppIds; }
     const std::string& getAdAppId() const { return adAppId; }
+    // Play without a pointer: the buttons that answer a touch now, in the
+    // order they are offered. True when they are a panel's that covers the
+    // main menu (the ad, the exit panel, "no" first); false when they sit
+    // beside the main menu's own buttons.
+    bool focusButtons(std::vector<mz::Node*>& out) const;
 
 private:
     void defaultStart();

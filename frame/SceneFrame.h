@@ -37,6 +37,10 @@ public:
     // on into the next scene.
     void onExit() override;
 
+    const StepTable& stepTable() const { return steps; }
+    // The next button once it shakes: the scene is done.
+    mz::Node* goOnButton() const override;
+
 protected:
     // Steps before the scene's own content, in their order: texture cache
     // purged, touch listener, buttons and menu, loading screen, black strip,

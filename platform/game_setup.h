@@ -26,6 +26,9 @@ struct GameOptions {
     bool fullscreen = false;
     bool ads = false;        // the desktop host shows its stand-in banner and interstitial
     bool captions = false;   // spoken lines shown as text (also remembered in the settings)
+    // One-switch scanning: seconds between the focus's steps, 0 for off
+    // (also remembered in the settings); none: as last chosen.
+    std::optional<double> switchScan;
     bool verbose = false;    // log lines to standard error too (also $MARZIPANVILLE_LOG=1)
     bool stats = false;      // window: frame-time percentiles printed at exit
     // Runner only.

@@ -238,6 +238,12 @@ std::unique_ptr<Action> GamePlaySceneDressing::cupSequence() {
         }));
 }
 
+Node* GamePlaySceneDressing::goOnButton() const {
+    const bool giftsOpen = juiceGlass && tissueBox && juiceGlass->isVisible() && tissueBox->isVisible();
+    if (!giftsOpen || !cameraButton || !cameraButton->isEnabled() || !cameraButton->isVisibleInTree()) return nullptr;
+    return cameraButton;
+}
+
 std::unique_ptr<Action> GamePlaySceneDressing::giftSequence(Sprite* gift) {
     return Sequence::create(DelayTime::create(0.2f), CallFunc::create([gift] { gift->setVisible(true); }),
                             DelayTime::create(0.2f), CallFunc::create([this] { completionEffect(); }));
