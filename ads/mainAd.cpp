@@ -15,7 +15,7 @@
 #include "engine/services/open_url.h"
 #include "engine/services/services.h"
 #include "engine/services/settings_store.h"
-#include "engine/services/texture_cache.h"
+#include "engine/render/texture_cache.h"
 #include "frame/GameConfig.h"
 #include "frame/SettingsKeys.h"
 

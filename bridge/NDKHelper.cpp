@@ -14,7 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/services/settings_store.h"
 #include "engine/services/services.h"
-#include "engine/director/view.h"
+#include "engine/render/view.h"
 
 std::vector<NDKCallbackNode> NDKHelper::selectorList;
 

@@ -8,7 +8,7 @@
 #include "engine/nodes/particle_system.h"
 #include "engine/services/services.h"
 #include "engine/services/settings_store.h"
-#include "engine/services/shader.h"
+#include "engine/render/shader.h"
 #include "frame/SettingsKeys.h"
 
 using namespace mz;

@@ -4,7 +4,7 @@
 #include "engine/services/files.h"
 #include "engine/core/log.h"
 #include "engine/services/services.h"
-#include "engine/director/view.h"
+#include "engine/render/view.h"
 #include "frame/SceneChain.h"
 
 AppDelegate& marzipanvilleStart() {

@@ -9,7 +9,7 @@
 
 #include "engine/director/director.h"
 #include "engine/nodes/scene.h"
-#include "engine/services/texture_cache.h"
+#include "engine/render/texture_cache.h"
 
 template <class T>
 std::unique_ptr<T> createSceneLayer() {

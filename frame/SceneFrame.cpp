@@ -4,7 +4,7 @@
 #include "engine/director/director.h"
 #include "engine/services/services.h"
 #include "engine/nodes/sprite.h"
-#include "engine/services/texture_cache.h"
+#include "engine/render/texture_cache.h"
 #include "frame/SceneChain.h"
 
 using namespace mz;

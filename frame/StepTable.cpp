@@ -1,6 +1,6 @@
 #include "frame/StepTable.h"
 
-#include "engine/director/input.h"
+#include "engine/nodes/input.h"
 #include "engine/nodes/node.h"
 #include "frame/Music.h"
 

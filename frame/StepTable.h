@@ -18,7 +18,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/actions/action.h"
+#include "engine/nodes/action.h"
 #include "engine/core/math.h"
 
 namespace mz {

@@ -8,7 +8,7 @@
 
 #include "engine/core/log.h"
 #include "engine/director/director.h"
-#include "engine/nodes/render_context.h"
+#include "engine/render/render_context.h"
 #include "engine/services/files.h"
 #include "engine/services/services.h"
 #include "engine/services/settings_store.h"

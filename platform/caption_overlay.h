@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/director/input.h"
-#include "engine/director/view.h"
-#include "engine/nodes/draw_list.h"
+#include "engine/nodes/input.h"
+#include "engine/render/view.h"
+#include "engine/render/draw_list.h"
 #include "engine/nodes/label.h"
 #include "engine/services/audio.h"
 

@@ -10,7 +10,7 @@
 #include "engine/core/log.h"
 #include "engine/services/audio.h"
 #include "engine/services/files.h"
-#include "engine/services/screen_capture.h"
+#include "engine/director/screen_capture.h"
 #include "engine/sdl/sdl_window.h"
 #include "engine/services/services.h"
 #include "frame/AppDelegate.h"

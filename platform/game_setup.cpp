@@ -25,7 +25,7 @@
 #include "engine/director/director.h"
 #include "engine/services/services.h"
 #include "engine/services/settings_sqlite.h"
-#include "engine/services/texture_cache.h"
+#include "engine/render/texture_cache.h"
 #include "frame/GameConfig.h"
 #include "platform/log_file.h"
 #include "frame/SceneChain.h"

@@ -4,7 +4,7 @@
 
 #include "engine/nodes/node.h"
 #include "engine/nodes/sprite.h"
-#include "engine/nodes/texture.h"
+#include "engine/render/texture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "engine/actions/actions.h"
 #include "engine/director/director.h"
 #include "engine/nodes/sprite.h"
-#include "engine/services/texture_cache.h"
+#include "engine/render/texture_cache.h"
 #include "frame/SceneFactory.h"
 
 using namespace mz;

@@ -6,8 +6,8 @@
 #include "engine/nodes/menu.h"
 #include "engine/nodes/particle_system.h"
 #include "engine/nodes/sprite.h"
-#include "engine/services/screen_capture.h"
-#include "engine/services/texture_cache.h"
+#include "engine/director/screen_capture.h"
+#include "engine/render/texture_cache.h"
 #include "frame/SceneChain.h"
 #include "frame/SceneFactory.h"
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/actions/action.h"
+#include "engine/nodes/action.h"
 #include "frame/SceneFrame.h"
 
 namespace mz {

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/actions/action.h"
+#include "engine/nodes/action.h"
 #include "engine/core/math.h"
 #include "scenes/MeatMachineKitchen.h"
 

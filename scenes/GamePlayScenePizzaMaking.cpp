@@ -7,7 +7,7 @@
 #include "engine/nodes/particle_system.h"
 #include "engine/services/services.h"
 #include "engine/nodes/sprite.h"
-#include "engine/services/texture_cache.h"
+#include "engine/render/texture_cache.h"
 #include "frame/SceneFactory.h"
 
 using namespace mz;

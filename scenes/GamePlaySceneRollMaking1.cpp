@@ -5,7 +5,7 @@
 
 #include "engine/actions/actions.h"
 #include "engine/director/director.h"
-#include "engine/director/input.h"
+#include "engine/nodes/input.h"
 #include "engine/nodes/particle_system.h"
 #include "engine/nodes/sprite.h"
 #include "frame/SceneFactory.h"

@@ -13,7 +13,7 @@
 #include <array>
 #include <memory>
 
-#include "engine/actions/action.h"
+#include "engine/nodes/action.h"
 #include "engine/core/math.h"
 #include "frame/SceneFrame.h"
 

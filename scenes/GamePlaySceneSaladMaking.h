@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/actions/action.h"
+#include "engine/nodes/action.h"
 #include "engine/core/math.h"
 #include "frame/SceneFrame.h"
 

@@ -3,7 +3,7 @@
 #include "engine/actions/actions.h"
 #include "engine/director/director.h"
 #include "engine/core/log.h"
-#include "engine/services/texture_cache.h"
+#include "engine/render/texture_cache.h"
 #include "frame/SceneChain.h"
 #include "frame/SceneFactory.h"
 #include "frame/SettingsKeys.h"

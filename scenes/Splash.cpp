@@ -6,7 +6,7 @@
 #include "engine/director/director.h"
 #include "engine/formats/ui_document.h"
 #include "engine/nodes/particle_system.h"
-#include "engine/services/texture_cache.h"
+#include "engine/render/texture_cache.h"
 #include "frame/SceneChain.h"
 #include "frame/SceneFactory.h"
 #include "frame/SettingsKeys.h"

@@ -6,13 +6,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/actions/action.h"
+#include "engine/nodes/action.h"
 #include "engine/core/math.h"
 
 namespace mz {
-
-template <class T>
-using Own = std::unique_ptr<T>;
 
 // --- movement ---------------------------------------------------------------
 

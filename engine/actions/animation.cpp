@@ -2,14 +2,14 @@
 
 #include <cmath>
 
-#include "engine/director/director.h"
+#include "engine/nodes/stage.h"
 #include "engine/nodes/sprite.h"
-#include "engine/services/texture_cache.h"
+#include "engine/render/texture_cache.h"
 
 namespace mz {
 
 void Animation::addSpriteFrameWithFile(const std::string& file) {
-    frames_.push_back(Director::instance().textureCache().addImage(file));
+    frames_.push_back(Stage::instance().textureCache().addImage(file));
     names_.push_back(file);
 }
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/actions/actions.h"
-#include "engine/nodes/texture.h"
+#include "engine/render/texture.h"
 
 namespace mz {
 

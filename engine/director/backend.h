@@ -13,7 +13,7 @@
 #include <functional>
 #include <optional>
 
-#include "engine/nodes/draw_list.h"
+#include "engine/render/draw_list.h"
 #include "engine/services/image_decoder.h"
 
 namespace mz {

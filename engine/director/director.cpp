@@ -2,10 +2,9 @@
 
 #include <cassert>
 
-#include "engine/actions/action.h"
+#include "engine/nodes/action.h"
 #include "engine/nodes/node.h"
 #include "engine/nodes/scene.h"
-#include "engine/services/texture_cache.h"
 
 namespace mz {
 namespace {
@@ -22,9 +21,11 @@ bool Director::alive() { return current != nullptr; }
 void Director::destroyInstance() {
     delete current;
     current = nullptr;
+    // The scenes are gone: now what they ran on.
+    Stage::destroyInstance();
 }
 
-Director::Director() : textures_(std::make_unique<TextureCache>()) {}
+Director::Director() = default;
 
 Director::~Director() {
     // Scenes first, while the managers they unregister from still exist.
@@ -38,24 +39,8 @@ Director::~Director() {
     }
     transition_.incoming.reset();
     running_.reset();
-    releasePool_.clear();
-    actions_.clear();
-    scheduler_.clear();
+    Stage::instance().clear();
 }
-
-void Director::setOpenGLView(std::unique_ptr<GLView> view) {
-    if (view) view_ = std::move(view);
-}
-
-Size Director::getWinSize() const { return view_ ? view_->getDesignResolutionSize() : Size{960, 640}; }
-
-GLView* Director::getOpenGLView() {
-    // Engine parts that need a view before the game made one get a default.
-    if (!view_) view_ = std::make_unique<GLView>("default");
-    return view_.get();
-}
-
-TextureCache& Director::textureCache() { return *textures_; }
 
 Scene* Director::getRunningScene() const {
     return transition_.active ? transition_.incoming.get() : running_.get();
@@ -68,7 +53,7 @@ Scene* Director::getShownScene() const {
 
 void Director::exitScene(std::unique_ptr<Scene> scene) {
     if (!scene) return;
-    dispatcher_.cancelAllTouches(scene.get());
+    Stage::instance().eventDispatcher().cancelAllTouches(scene.get());
     scene->onExit();
     scene->cleanup();
     releaseLater(std::move(scene));
@@ -126,22 +111,11 @@ void Director::advanceTransition(float dt) {
     }
 }
 
+void Director::releaseLater(std::unique_ptr<Node> node) { Stage::instance().releaseLater(std::move(node)); }
+
 void Director::end(int exitCode) {
     ended_ = true;
     exitCode_ = exitCode;
-}
-
-void Director::releaseLater(std::unique_ptr<Node> node) {
-    if (node) releasePool_.push_back(std::move(node));
-}
-
-void Director::releasePending() {
-    // Destructors may release more nodes; keep going until none are left.
-    while (!releasePool_.empty()) {
-        auto batch = std::move(releasePool_);
-        releasePool_.clear();
-        batch.clear();
-    }
 }
 
 void Director::mainLoop(float dt) {
@@ -155,19 +129,20 @@ void Director::mainLoop(float dt) {
     for (const auto& ev : events) {
         if (inputFilter_ && inputFilter_(ev)) continue;
         if (const auto* t = std::get_if<TouchEvent>(&ev)) {
-            dispatcher_.dispatchTouch(*t, getRunningScene());
+            Stage::instance().eventDispatcher().dispatchTouch(*t, getRunningScene());
         } else if (const auto* k = std::get_if<KeyEvent>(&ev)) {
-            dispatcher_.dispatchKey(*k, getRunningScene());
+            Stage::instance().eventDispatcher().dispatchKey(*k, getRunningScene());
         }
     }
-    scheduler_.update(dt);
-    actions_.update(dt);
+    Stage& stage = Stage::instance();
+    stage.scheduler().update(dt);
+    stage.actionManager().update(dt);
     advanceTransition(dt);
     tasks_.drain();
     totalTime_ += dt;
     ++frames_;
     buildDrawList();
-    releasePending();
+    stage.releasePending();
 }
 
 void Director::buildDrawList() {

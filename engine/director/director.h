@@ -6,14 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "engine/actions/action_manager.h"
-#include "engine/nodes/draw_list.h"
-#include "engine/director/event_dispatcher.h"
-#include "engine/director/input.h"
-#include "engine/nodes/render_context.h"
-#include "engine/actions/scheduler.h"
 #include "engine/core/task_queue.h"
-#include "engine/director/view.h"
+#include "engine/nodes/input.h"
+#include "engine/nodes/stage.h"
+#include "engine/render/draw_list.h"
+#include "engine/render/render_context.h"
+#include "engine/render/view.h"
 
 namespace mz {
 
@@ -35,11 +33,11 @@ public:
 
     // --- view ------------------------------------------------------------------
     // The view; a default one is made on first use if the game set none.
-    GLView* getOpenGLView();
-    bool hasOpenGLView() const { return view_ != nullptr; }
-    void setOpenGLView(std::unique_ptr<GLView> view);
+    GLView* getOpenGLView() { return Stage::instance().view(); }
+    bool hasOpenGLView() const { return Stage::instance().hasView(); }
+    void setOpenGLView(std::unique_ptr<GLView> view) { Stage::instance().setView(std::move(view)); }
     // Design size (960 x 640 unless the game sets another).
-    Size getWinSize() const;
+    Size getWinSize() const { return Stage::instance().winSize(); }
     Size getVisibleSize() const { return getWinSize(); }
     Vec2 getVisibleOrigin() const { return {0, 0}; }
     // From view coordinates (origin top left, design units) to design
@@ -89,12 +87,12 @@ public:
     // Extra drawing on top of the scene (the desktop host's banner).
     void setOverlayDrawer(std::function<void(DrawList&, const GLView&)> drawer) { overlay_ = std::move(drawer); }
 
-    // --- parts -----------------------------------------------------------------
-    ActionManager& actionManager() { return actions_; }
-    Scheduler& scheduler() { return scheduler_; }
-    EventDispatcher& eventDispatcher() { return dispatcher_; }
+    // --- parts (the stage's, but for the task queue) ----------------------------
+    ActionManager& actionManager() { return Stage::instance().actionManager(); }
+    Scheduler& scheduler() { return Stage::instance().scheduler(); }
+    EventDispatcher& eventDispatcher() { return Stage::instance().eventDispatcher(); }
     TaskQueue& taskQueue() { return tasks_; }
-    TextureCache& textureCache();
+    TextureCache& textureCache() { return Stage::instance().textureCache(); }
     // Frees a removed node at the end of the frame.
     void releaseLater(std::unique_ptr<Node> node);
 
@@ -103,18 +101,9 @@ private:
     void advanceTransition(float dt);
     void exitScene(std::unique_ptr<Scene> scene);
     void buildDrawList();
-    void releasePending();
     void entered(std::unique_ptr<Scene>& scene);
 
-    // Declared first so they outlive the scenes torn down below them.
-    ActionManager actions_;
-    Scheduler scheduler_;
-    EventDispatcher dispatcher_;
     TaskQueue tasks_;
-    std::unique_ptr<TextureCache> textures_;
-    std::unique_ptr<GLView> view_;
-
-    std::vector<std::unique_ptr<Node>> releasePool_;
     std::unique_ptr<Scene> running_;
     struct Transition {
         bool active = false;

@@ -3,10 +3,10 @@
 #include "engine/core/log.h"
 #include "engine/core/random_seed.h"
 #include "engine/director/director.h"
-#include "engine/director/view.h"
+#include "engine/render/view.h"
 #include "engine/services/downloader.h"
 #include "engine/services/http_client.h"
-#include "engine/services/screen_capture.h"
+#include "engine/director/screen_capture.h"
 #include "engine/services/services.h"
 
 namespace mz {

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/actions/action.h"
+#include "engine/nodes/action.h"
 #include "engine/core/math.h"
 #include "engine/nodes/sprite.h"
 

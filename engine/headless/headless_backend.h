@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/director/backend.h"
-#include "engine/director/input.h"
+#include "engine/nodes/input.h"
 #include "engine/sdl/sdl_renderer.h"
 
 namespace mz {

@@ -1,6 +1,6 @@
 #include "engine/nodes/menu.h"
 
-#include "engine/director/director.h"
+#include "engine/nodes/stage.h"
 
 namespace mz {
 
@@ -76,7 +76,7 @@ void MenuItemImage::refresh() {
 Menu::Menu() {
     setIgnoreAnchorPointForPosition(true);
     setAnchorPoint({0.5f, 0.5f});
-    setContentSize(Director::instance().getWinSize());
+    setContentSize(Stage::instance().winSize());
 }
 
 Menu::~Menu() = default;
@@ -96,7 +96,7 @@ void Menu::listenAgain() {
     l->onTouchMoved = [this](Touch* t) { onTouchMoved(t); };
     l->onTouchEnded = [this](Touch* t) { onTouchEnded(t); };
     l->onTouchCancelled = [this](Touch* t) { onTouchCancelled(t); };
-    Director::instance().eventDispatcher().addEventListenerWithSceneGraphPriority(std::move(l), this);
+    Stage::instance().eventDispatcher().addEventListenerWithSceneGraphPriority(std::move(l), this);
 }
 
 MenuItem* Menu::itemAt(Vec2 world) const {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/director/event_dispatcher.h"
+#include "engine/nodes/event_dispatcher.h"
 #include "engine/nodes/sprite.h"
 
 namespace mz {

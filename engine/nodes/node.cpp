@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cassert>
 
-#include "engine/actions/action.h"
-#include "engine/actions/action_manager.h"
-#include "engine/director/director.h"
-#include "engine/director/event_dispatcher.h"
-#include "engine/actions/scheduler.h"
+#include "engine/nodes/action.h"
+#include "engine/nodes/action_manager.h"
+#include "engine/nodes/stage.h"
+#include "engine/nodes/event_dispatcher.h"
+#include "engine/nodes/scheduler.h"
 
 namespace mz {
 namespace {
@@ -21,8 +21,8 @@ Node::~Node() {
     // Children go first (the vector), then anything that still names us.
     for (auto& c : children_) c->parent_ = nullptr;
     children_.clear();
-    if (Director::alive()) {
-        auto& d = Director::instance();
+    if (Stage::alive()) {
+        auto& d = Stage::instance();
         d.actionManager().removeAllActionsFromTarget(this);
         d.scheduler().unscheduleAllForTarget(this);
         d.eventDispatcher().removeEventListenersForTarget(this);
@@ -76,7 +76,7 @@ void Node::removeChild(Node* child) {
     if (child->running_) child->onExit();
     child->cleanup();
     auto owned = takeChild(child);
-    Director::instance().releaseLater(std::move(owned));
+    Stage::instance().releaseLater(std::move(owned));
 }
 
 void Node::removeFromParent() {
@@ -209,7 +209,7 @@ void Node::onExit() {
 }
 
 void Node::cleanup() {
-    auto& d = Director::instance();
+    auto& d = Stage::instance();
     d.actionManager().removeAllActionsFromTarget(this);
     d.scheduler().unscheduleAllForTarget(this);
     d.eventDispatcher().removeEventListenersForTarget(this);
@@ -217,25 +217,25 @@ void Node::cleanup() {
 }
 
 Action* Node::runAction(std::unique_ptr<Action> action) {
-    return Director::instance().actionManager().addAction(std::move(action), this);
+    return Stage::instance().actionManager().addAction(std::move(action), this);
 }
-void Node::stopAllActions() { Director::instance().actionManager().removeAllActionsFromTarget(this); }
-void Node::stopAction(Action* action) { Director::instance().actionManager().removeAction(action); }
-void Node::stopAllActionsByTag(int tag) { Director::instance().actionManager().removeActionsByTag(tag, this); }
+void Node::stopAllActions() { Stage::instance().actionManager().removeAllActionsFromTarget(this); }
+void Node::stopAction(Action* action) { Stage::instance().actionManager().removeAction(action); }
+void Node::stopAllActionsByTag(int tag) { Stage::instance().actionManager().removeActionsByTag(tag, this); }
 size_t Node::getNumberOfRunningActions() const {
-    return Director::instance().actionManager().numberOfRunningActions(this);
+    return Stage::instance().actionManager().numberOfRunningActions(this);
 }
 
 void Node::scheduleOnce(TimerCallback fn, float delay, std::string key) {
-    Director::instance().scheduler().schedule(this, std::move(fn), 0, 0, delay, std::move(key));
+    Stage::instance().scheduler().schedule(this, std::move(fn), 0, 0, delay, std::move(key));
 }
 void Node::schedule(TimerCallback fn, float interval, unsigned repeat, float delay, std::string key) {
-    Director::instance().scheduler().schedule(this, std::move(fn), interval, repeat, delay, std::move(key));
+    Stage::instance().scheduler().schedule(this, std::move(fn), interval, repeat, delay, std::move(key));
 }
-void Node::unschedule(const std::string& key) { Director::instance().scheduler().unschedule(this, key); }
-void Node::unscheduleAllCallbacks() { Director::instance().scheduler().unscheduleAllForTarget(this); }
+void Node::unschedule(const std::string& key) { Stage::instance().scheduler().unschedule(this, key); }
+void Node::unscheduleAllCallbacks() { Stage::instance().scheduler().unscheduleAllForTarget(this); }
 bool Node::isScheduled(const std::string& key) const {
-    return Director::instance().scheduler().isScheduled(this, key);
+    return Stage::instance().scheduler().isScheduled(this, key);
 }
 
 void Node::visit(RenderContext& ctx, const Affine& parentToWindow, float inheritedGlobalZ) {

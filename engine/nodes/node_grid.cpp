@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/director/director.h"
-#include "engine/nodes/render_context.h"
+#include "engine/nodes/stage.h"
+#include "engine/render/render_context.h"
+#include "engine/render/view.h"
 
 namespace mz {
 
@@ -71,7 +72,7 @@ void NodeGrid::visit(RenderContext& ctx, const Affine& parentToWindow, float inh
     DrawList flat;
     inner.finish(flat);
 
-    const GLView* view = Director::instance().getOpenGLView();
+    const GLView* view = Stage::instance().view();
     const Size frame = view->getFrameSize();
     const Vec2 centre{frame.width / 2, frame.height / 2};
     // Eye distance for a 60 degree field of view over the window height.
@@ -136,7 +137,7 @@ void Waves3D::update(float t) {
     if (!grid) return;
     const float phase = t * kPi * static_cast<float>(waves_) * 2;
     const float amplitude = amplitude_;
-    const float unitsPerPixel = 1.0f / Director::instance().getOpenGLView()->getScaleY();
+    const float unitsPerPixel = 1.0f / Stage::instance().view()->getScaleY();
     grid->setDeformer([phase, amplitude, unitsPerPixel](Vec2 p) {
         return std::sin(phase + (p.x + p.y) * unitsPerPixel * 0.01f) * amplitude;
     });

@@ -2,9 +2,9 @@
 // A node whose subtree is drawn through a deformable grid. With an effect
 // running, each picture below it is cut into grid cells whose corners the
 // effect displaces; without one it draws like a plain node.
-#include "engine/actions/actions.h"
+#include "engine/nodes/action.h"
 #include "engine/nodes/node.h"
-#include "engine/nodes/texture.h"
+#include "engine/render/texture.h"
 
 #include <vector>
 

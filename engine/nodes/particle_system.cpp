@@ -4,14 +4,14 @@
 #include <cmath>
 #include <filesystem>
 
-#include "engine/director/director.h"
+#include "engine/nodes/stage.h"
 #include "engine/services/files.h"
 #include "engine/core/log.h"
-#include "engine/formats/particle_plist.h"
+#include "engine/nodes/particle_plist.h"
 #include "engine/core/random_seed.h"
-#include "engine/nodes/render_context.h"
+#include "engine/render/render_context.h"
 #include "engine/services/services.h"
-#include "engine/services/texture_cache.h"
+#include "engine/render/texture_cache.h"
 
 namespace mz {
 namespace {
@@ -134,7 +134,7 @@ std::unique_ptr<ParticleSystem> ParticleSystem::createExplosion(int total) {
     s.endColor = {1.0f, 0.3f, 0.1f, 0.0f};
     s.blendDst = kBlendOne;
     auto system = createWithSettings(s);
-    Size win = Director::instance().getWinSize();
+    Size win = Stage::instance().winSize();
     system->setPosition(win.width / 2, win.height / 2);
     return system;
 }
@@ -158,12 +158,12 @@ std::unique_ptr<ParticleSystem> ParticleSystem::createSmoke(int total) {
     s.startColorVar = {0.05f, 0.05f, 0.05f, 0.0f};
     s.endColor = {0.5f, 0.5f, 0.5f, 0.0f};
     auto system = createWithSettings(s);
-    system->setPosition(Director::instance().getWinSize().width / 2, 0);
+    system->setPosition(Stage::instance().winSize().width / 2, 0);
     return system;
 }
 
 std::unique_ptr<ParticleSystem> ParticleSystem::createRain(int total) {
-    Size win = Director::instance().getWinSize();
+    Size win = Stage::instance().winSize();
     ParticleSettings s;
     s.totalParticles = total;
     s.gravity = {10, -10};
@@ -209,7 +209,7 @@ std::unique_ptr<ParticleSystem> ParticleSystem::createFlower(int total) {
     s.endSpinVar = 180;
     s.blendDst = kBlendOne;
     auto system = createWithSettings(s);
-    Size win = Director::instance().getWinSize();
+    Size win = Stage::instance().winSize();
     system->setPosition(win.width / 2, win.height / 2);
     return system;
 }
@@ -381,7 +381,7 @@ void ParticleSystem::finishIfDone() {
 void ParticleSystem::setTexture(TexturePtr texture) { texture_ = texture ? std::move(texture) : defaultTexture(); }
 
 void ParticleSystem::setTexture(const std::string& file) {
-    setTexture(Director::instance().textureCache().addImage(file));
+    setTexture(Stage::instance().textureCache().addImage(file));
 }
 
 void ParticleSystem::setBlendFunc(int src, int dst) {

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/nodes/draw_list.h"
+#include "engine/render/draw_list.h"
 #include "engine/nodes/node.h"
 
 namespace mz {

@@ -1,6 +1,6 @@
 #include "engine/nodes/progress_timer.h"
 
-#include "engine/nodes/render_context.h"
+#include "engine/render/render_context.h"
 
 namespace mz {
 

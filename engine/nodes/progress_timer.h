@@ -1,6 +1,6 @@
 #pragma once
 // Shows part of a picture as a bar that fills with its percentage.
-#include "engine/actions/actions.h"
+#include "engine/nodes/action.h"
 #include "engine/nodes/sprite.h"
 
 namespace mz {

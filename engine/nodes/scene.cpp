@@ -1,19 +1,19 @@
 #include "engine/nodes/scene.h"
 
-#include "engine/director/director.h"
+#include "engine/nodes/stage.h"
 
 namespace mz {
 
 Scene::Scene() {
     setIgnoreAnchorPointForPosition(true);
     setAnchorPoint({0.5f, 0.5f});
-    setContentSize(Director::instance().getWinSize());
+    setContentSize(Stage::instance().winSize());
 }
 
 Layer::Layer() {
     setIgnoreAnchorPointForPosition(true);
     setAnchorPoint({0.5f, 0.5f});
-    setContentSize(Director::instance().getWinSize());
+    setContentSize(Stage::instance().winSize());
 }
 
 } // namespace mz

@@ -1,8 +1,8 @@
 #include "engine/nodes/sprite.h"
 
-#include "engine/director/director.h"
-#include "engine/nodes/render_context.h"
-#include "engine/services/texture_cache.h"
+#include "engine/nodes/stage.h"
+#include "engine/render/render_context.h"
+#include "engine/render/texture_cache.h"
 
 namespace mz {
 
@@ -21,7 +21,7 @@ std::unique_ptr<Sprite> Sprite::createWithTexture(TexturePtr texture) {
 }
 
 void Sprite::setTexture(const std::string& file) {
-    texture_ = Director::instance().textureCache().addImage(file);
+    texture_ = Stage::instance().textureCache().addImage(file);
     setTextureRect({0, 0, texture_->size().width, texture_->size().height});
 }
 

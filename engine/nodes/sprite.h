@@ -2,7 +2,7 @@
 // A picture node. Its content size is the size of its texture rectangle.
 #include <string>
 
-#include "engine/nodes/draw_list.h"
+#include "engine/render/draw_list.h"
 #include "engine/nodes/node.h"
 
 namespace mz {

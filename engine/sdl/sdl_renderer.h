@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/nodes/draw_list.h"
+#include "engine/render/draw_list.h"
 #include "engine/services/image_decoder.h"
 
 namespace mz {

@@ -21,7 +21,7 @@
 
 #include "engine/director/backend.h"
 #include "engine/core/math.h"
-#include "engine/director/view.h"
+#include "engine/render/view.h"
 #include "engine/sdl/sdl_renderer.h"
 
 namespace mz {

@@ -158,8 +158,8 @@ std::optional<double> mp3Duration(const std::string& file) {
     size_t pos = 0;
     // A leading tag: 10-byte header, then a size in four 7-bit bytes.
     if (data.size() >= 10 && data[0] == 'I' && data[1] == 'D' && data[2] == '3') {
-        const size_t size = (size_t{data[6]} << 21) | (size_t{data[7]} << 14) | (size_t{data[8]} << 7) | data[9];
-        pos = 10 + size + ((data[5] & 0x10) ? 10 : 0);
+        const size_t tagSize = (size_t{data[6]} << 21) | (size_t{data[7]} << 14) | (size_t{data[8]} << 7) | data[9];
+        pos = 10 + tagSize + ((data[5] & 0x10) ? 10 : 0);
     }
 
     double seconds = 0.0;

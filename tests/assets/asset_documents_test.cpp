@@ -13,9 +13,9 @@
 
 #include "engine/services/files.h"
 #include "engine/nodes/node.h"
-#include "engine/formats/particle_plist.h"
+#include "engine/nodes/particle_plist.h"
 #include "engine/services/services.h"
-#include "engine/services/texture_cache.h"
+#include "engine/render/texture_cache.h"
 #include "engine/formats/ui_document.h"
 #include "support/engine_fixture.h"
 

@@ -14,7 +14,7 @@
 #include "engine/director/director.h"
 #include "engine/nodes/particle_system.h"
 #include "engine/core/random_seed.h"
-#include "engine/nodes/render_context.h"
+#include "engine/render/render_context.h"
 #include "engine/nodes/scene.h"
 #include "engine/sdl/sdl_renderer.h"
 #include "engine/nodes/sprite.h"

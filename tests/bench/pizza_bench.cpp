@@ -31,7 +31,7 @@
 #include "engine/services/services.h"
 #include "engine/services/settings_store.h"
 #include "engine/nodes/sprite.h"
-#include "engine/services/texture_cache.h"
+#include "engine/render/texture_cache.h"
 #include "frame/GameConfig.h"
 #include "frame/GameReset.h"
 #include "frame/SettingsKeys.h"

@@ -4,7 +4,7 @@
 
 #include "engine/services/files.h"
 #include "engine/headless/headless_backend.h"
-#include "engine/services/screen_capture.h"
+#include "engine/director/screen_capture.h"
 #include "engine/sdl/sdl_image_decoder.h"
 #include "engine/services/services.h"
 #include "engine/nodes/sprite.h"

@@ -12,7 +12,7 @@
 #include "engine/sdl/sdl_image_decoder.h"
 #include "engine/services/services.h"
 #include "engine/nodes/sprite.h"
-#include "engine/services/texture_cache.h"
+#include "engine/render/texture_cache.h"
 #include "support/engine_fixture.h"
 #include "support/test_support.h"
 

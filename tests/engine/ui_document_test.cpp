@@ -11,7 +11,7 @@
 #include "engine/services/files.h"
 #include "engine/core/log.h"
 #include "engine/services/services.h"
-#include "engine/services/texture_cache.h"
+#include "engine/render/texture_cache.h"
 #include "engine/formats/ui_document.h"
 #include "support/engine_fixture.h"
 

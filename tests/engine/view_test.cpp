@@ -2,7 +2,7 @@
 // window snaps to.
 #include <gtest/gtest.h>
 
-#include "engine/director/view.h"
+#include "engine/render/view.h"
 
 namespace mz {
 namespace {

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "engine/core/log.h"
-#include "engine/formats/particle_plist.h"
+#include "engine/nodes/particle_plist.h"
 #include "fuzz_driver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

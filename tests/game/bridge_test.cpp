@@ -18,7 +18,7 @@
 #include "engine/nodes/scene.h"
 #include "engine/services/services.h"
 #include "engine/services/settings_store.h"
-#include "engine/director/view.h"
+#include "engine/render/view.h"
 #include "frame/GameReset.h"
 #include "support/engine_fixture.h"
 

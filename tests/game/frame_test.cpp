@@ -6,7 +6,7 @@
 #include "ads/exitMenu.h"
 #include "bridge/NDKHelper.h"
 #include "engine/services/files.h"
-#include "engine/services/texture_cache.h"
+#include "engine/render/texture_cache.h"
 #include "engine/formats/ui_document.h"
 #include "engine/headless/recording_audio.h"
 #include "engine/services/open_url.h"

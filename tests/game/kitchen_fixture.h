@@ -13,7 +13,7 @@
 #include "ads/Promotion.h"
 #include "engine/headless/recording_audio.h"
 #include "engine/nodes/sprite.h"
-#include "engine/nodes/texture.h"
+#include "engine/render/texture.h"
 #include "frame/SceneChain.h"
 #include "frame/SceneFrame.h"
 #include "game_fixture.h"

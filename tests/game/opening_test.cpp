@@ -12,7 +12,7 @@
 #include "engine/core/log.h"
 #include "engine/formats/ui_document.h"
 #include "engine/headless/recording_audio.h"
-#include "engine/nodes/texture.h"
+#include "engine/render/texture.h"
 #include "engine/nodes/particle_system.h"
 #include "engine/nodes/sprite.h"
 #include "engine/services/services.h"

@@ -16,7 +16,7 @@
 #include "ads/Promotion.h"
 #include "engine/nodes/particle_system.h"
 #include "engine/nodes/sprite.h"
-#include "engine/nodes/texture.h"
+#include "engine/render/texture.h"
 #include "frame/SceneChain.h"
 #include "frame/StepTable.h"
 #include "scenes/GamePlaySceneRollMaking1.h"

@@ -14,9 +14,9 @@
 
 #include "engine/nodes/particle_system.h"
 #include "engine/nodes/sprite.h"
-#include "engine/nodes/texture.h"
+#include "engine/render/texture.h"
 #include "engine/services/files.h"
-#include "engine/services/texture_cache.h"
+#include "engine/render/texture_cache.h"
 #include "frame/SceneChain.h"
 #include "scenes/GamePlaySceneSaladMaking.h"
 #include "game_fixture.h"

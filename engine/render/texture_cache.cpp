@@ -1,4 +1,4 @@
-#include "engine/services/texture_cache.h"
+#include "engine/render/texture_cache.h"
 
 #include <condition_variable>
 #include <mutex>

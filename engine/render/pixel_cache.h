@@ -11,7 +11,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/nodes/texture.h"
+#include "engine/render/texture.h"
 
 namespace mz {
 

@@ -1,8 +1,8 @@
-#include "engine/actions/action_manager.h"
+#include "engine/nodes/action_manager.h"
 
 #include <algorithm>
 
-#include "engine/actions/action.h"
+#include "engine/nodes/action.h"
 #include "engine/nodes/node.h"
 
 namespace mz {

@@ -13,8 +13,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/nodes/texture.h"
-#include "engine/services/pixel_cache.h"
+#include "engine/render/texture.h"
+#include "engine/render/pixel_cache.h"
 
 namespace mz {
 

@@ -9,6 +9,9 @@ namespace mz {
 
 class Node;
 
+template <class T>
+using Own = std::unique_ptr<T>;
+
 class Action {
 public:
     virtual ~Action() = default;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
-#include "engine/nodes/texture.h"
+#include "engine/render/texture.h"
 
 namespace mz {
 

@@ -1,10 +1,9 @@
-#include "engine/services/shader.h"
+#include "engine/render/shader.h"
 
 #include <fstream>
 #include <limits>
 #include <sstream>
 
-#include "engine/director/director.h"
 #include "engine/services/files.h"
 #include "engine/core/log.h"
 #include "engine/services/services.h"

@@ -1,15 +1,15 @@
-#include "engine/director/event_dispatcher.h"
+#include "engine/nodes/event_dispatcher.h"
 
 #include <algorithm>
 #include <unordered_map>
 
-#include "engine/director/director.h"
+#include "engine/nodes/stage.h"
 #include "engine/nodes/node.h"
 
 namespace mz {
 
 Vec2 Touch::getLocationInView() const {
-    return {location_.x, Director::instance().getWinSize().height - location_.y};
+    return {location_.x, Stage::instance().winSize().height - location_.y};
 }
 
 EventDispatcher::EventDispatcher() = default;

@@ -1,4 +1,4 @@
-#include "engine/services/screen_capture.h"
+#include "engine/director/screen_capture.h"
 
 #include "engine/director/director.h"
 #include "engine/services/files.h"

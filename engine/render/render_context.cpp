@@ -1,4 +1,4 @@
-#include "engine/nodes/render_context.h"
+#include "engine/render/render_context.h"
 
 namespace mz {
 

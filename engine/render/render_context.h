@@ -4,7 +4,7 @@
 // in increasing order, the tree's own order (0) among them.
 #include <map>
 
-#include "engine/nodes/draw_list.h"
+#include "engine/render/draw_list.h"
 
 namespace mz {
 

@@ -1,4 +1,4 @@
-#include "engine/nodes/texture.h"
+#include "engine/render/texture.h"
 
 #include <atomic>
 

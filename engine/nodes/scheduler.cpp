@@ -1,8 +1,8 @@
-#include "engine/actions/scheduler.h"
+#include "engine/nodes/scheduler.h"
 
 #include <algorithm>
 
-#include "engine/actions/action.h"
+#include "engine/nodes/action.h"
 #include "engine/nodes/node.h"
 
 namespace mz {

@@ -1,4 +1,4 @@
-#include "engine/formats/particle_plist.h"
+#include "engine/nodes/particle_plist.h"
 
 #include <plist/plist.h>
 

@@ -1,4 +1,4 @@
-#include "engine/director/view.h"
+#include "engine/render/view.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/director/input.h"
+#include "engine/nodes/input.h"
 
 namespace mz {
 

@@ -1,4 +1,4 @@
-#include "engine/services/pixel_cache.h"
+#include "engine/render/pixel_cache.h"
 
 #include <filesystem>
 

@@ -1,4 +1,4 @@
-#include "engine/actions/action.h"
+#include "engine/nodes/action.h"
 
 #include <algorithm>
 
