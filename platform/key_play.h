@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "engine/core/math.h"
-#include "engine/director/input.h"
-#include "engine/director/view.h"
-#include "engine/nodes/draw_list.h"
+#include "engine/nodes/input.h"
+#include "engine/render/view.h"
+#include "engine/render/draw_list.h"
 #include "frame/KeyFocus.h"
 
 namespace mz {

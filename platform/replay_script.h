@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
-#include "engine/director/input.h"
+#include "engine/nodes/input.h"
 #include "engine/services/settings_store.h"
 
 // Where a touch lands: design coordinates, or a node looked up when the
