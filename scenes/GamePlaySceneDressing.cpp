@@ -136,7 +136,7 @@ void GamePlaySceneDressing::buildSteps() {
         rows.push_back(DragStep{.step = kServeSteps[n], .free = &isDishFree[n], .held = &isDishHeld[n], .target = dishes[n],
                                 .pickUp = [this, n] { pickUpDish(n); },
                                 .dropWhen = [](Vec2 p) { return p.y > kServeAbove; },
-                                .drop = [this, n] { serveDish(n); }});
+                                .drop = [this, n] { serveDish(n); }, .dropPoint = {480, 400}});
     rows.push_back(TapStep{.step = "cup", .enabledBy = &isCupEnabled, .target = trophyCup, .touchSound = kSelection,
                            .runsOn = speechBubble, .runs = [this] { return cupSequence(); }});
     rows.push_back(TapStep{.step = "juice", .enabledBy = &isJuiceEnabled, .target = juiceButton, .touchSound = kJuice,

@@ -180,7 +180,7 @@ void GamePlaySceneNutsMaking::buildSteps() {
                                 .target = spiceShakers[c], .pickUp = [this] { pickUpShaker(); },
                                 .onMove = [this, c](Vec2) { spiceShakers[c]->setLocalZOrder(10); },
                                 .dropWhen = [](Vec2 at) { return at.x > 500 && at.y > 100; },
-                                .drop = [this, c] { dropShaker(c); }});
+                                .drop = [this, c] { dropShaker(c); }, .dropPoint = {700, 300}});
     }
     // Stage 10: the taps, then the raw nuggets into the pot, then the fried ones onto the plate.
     rows.push_back(TapStep{.step = "F1", .enabledBy = &isOilEnabled, .target = oilBottle, .touchSound = kSelection,
@@ -201,7 +201,7 @@ void GamePlaySceneNutsMaking::buildSteps() {
                                 .pickUp = [this, i] { pickUpNugget(i, rawNuggets[i]); },
                                 .dropLock = &isDropBusy,
                                 .dropWhen = [](Vec2 at) { return at.x > 315; },
-                                .drop = [this] { dropRawNugget(selectedNugget); }});
+                                .drop = [this] { dropRawNugget(selectedNugget); }, .dropPoint = {480, 200}});
     }
     for (int i = 0; i < 4; ++i) {
         rows.push_back(DragStep{.step = "F5", .free = &isFriedNuggetFree[i], .held = &isFriedNuggetHeld[i],
@@ -209,7 +209,7 @@ void GamePlaySceneNutsMaking::buildSteps() {
                                 .pickUp = [this, i] { pickUpNugget(i, friedNuggets[i]); },
                                 .dropLock = &isDropBusy,
                                 .dropWhen = [this](Vec2) { return StepTable::boxesMeet(friedNuggets[selectedNugget], fryPlate); },
-                                .drop = [this] { dropFriedNugget(selectedNugget); }});
+                                .drop = [this] { dropFriedNugget(selectedNugget); }, .dropPoint = {185, 98}});
     }
     steps.setRows(std::move(rows));
 }

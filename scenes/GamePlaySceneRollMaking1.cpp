@@ -206,13 +206,13 @@ void GamePlaySceneRollMaking1::buildSteps() {
         rows.push_back(DragStep{.step = "B2", .free = &isRawRollFree[i], .held = &isRawRollHeld[i], .target = rawRolls[i],
                                 .pickUp = [this, i] { pickUpRawRoll(i); }, .dropLock = &isDropBusy,
                                 .dropWhen = [](Vec2 p) { return p.x > kPotEdgeX; },
-                                .drop = [this, i] { dropRawRoll(i); }});
+                                .drop = [this, i] { dropRawRoll(i); }, .dropPoint = {470, 200}});
     for (int i = 0; i < 4; ++i)
         rows.push_back(DragStep{.step = "B5", .free = &isFriedRollFree[i], .held = &isFriedRollHeld[i], .target = friedRolls[i],
                                 .pickUp = [this, i] { pickUpFriedRoll(i); }, .dropLock = &isDropBusy,
                                 .onMove = [this, i](Vec2) { friedRolls[i]->setScale(0.6f); },
                                 .dropWhen = [this, i](Vec2) { return StepTable::boxesMeet(friedRolls[i], fryPlate); },
-                                .drop = [this, i] { dropFriedRoll(i); }});
+                                .drop = [this, i] { dropFriedRoll(i); }, .dropPoint = {185, 98}});
     steps.setRows(std::move(rows));
 }
 
