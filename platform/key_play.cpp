@@ -185,6 +185,8 @@ void KeyPlay::follow(Scene* running) {
         if (t.kind != FocusTarget::Kind::Button) steps.push_back(t.node);
 
     Node* next = focus_;
+    // A step that opens again on the focused node starts the scan's wait anew.
+    bool fresh = false;
     if (scene.panelShown != panelShown_) {
         if (scene.panelShown) {
             beforePanel_ = focus_;
@@ -195,11 +197,12 @@ void KeyPlay::follow(Scene* running) {
         }
         panelShown_ = scene.panelShown;
     } else if (!scene.panelShown) {
-        auto fresh = std::find_if(steps.begin(), steps.end(), [this](Node* s) {
+        auto opened = std::find_if(steps.begin(), steps.end(), [this](Node* s) {
             return std::find(stepTargets_.begin(), stepTargets_.end(), s) == stepTargets_.end();
         });
-        if (fresh != steps.end()) next = *fresh;
+        if (opened != steps.end()) next = *opened;
         else if (scene.goesOn && scene.goesOn != goesOn_) next = scene.goesOn;
+        fresh = opened != steps.end() || (scene.goesOn && scene.goesOn != goesOn_);
     }
     if (!next || !scene.find(next)) {
         // The focused object is no longer usable: another step if one is
@@ -212,8 +215,7 @@ void KeyPlay::follow(Scene* running) {
     }
     stepTargets_ = std::move(steps);
     goesOn_ = scene.goesOn;
-    setFocus(next, scene);
-    if (next != focus_) return;
+    if (fresh || next != focus_) setFocus(next, scene);
 }
 
 void KeyPlay::touch(TouchPhase phase, Vec2 at, bool now) {
