@@ -108,6 +108,35 @@ void handleBannerReport(const json_t* bundleid) {
     mz::log("breaked here");
 }
 
+// Host messages are a name and a few short fields; nothing the host sends
+// comes near these. The depth bound keeps the parser, the conversion and the
+// release (all recursive) far from the end of a 1 MB thread stack.
+constexpr size_t kMaxMessageBytes = 64 * 1024;
+constexpr int kMaxMessageDepth = 32;
+
+// The deepest nesting of arrays and objects in the text, without parsing it;
+// stops counting once past the bound.
+int nestingDepth(const std::string& text) {
+    int depth = 0;
+    int deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+            if (deepest > kMaxMessageDepth) break;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 std::string realText(double value) {
     std::ostringstream out;
     out.imbue(std::locale::classic());
@@ -231,7 +260,16 @@ void NDKHelper::setHostSender(HostSender sender) { hostSender() = std::move(send
 void NDKHelper::setTraceObserver(TraceObserver observer) { traceObserver() = std::move(observer); }
 
 void NDKHelper::receiveFromHost(const std::string& text) {
+    if (text.size() > kMaxMessageBytes) {
+        // Not traced either: the trace would hold the whole text.
+        mz::log("host: message dropped: %zu bytes, more than %zu", text.size(), kMaxMessageBytes);
+        return;
+    }
     trace(false, text);
+    if (nestingDepth(text) > kMaxMessageDepth) {
+        mz::log("host: message dropped: nested deeper than %d levels", kMaxMessageDepth);
+        return;
+    }
     json_error_t error;
     NDKJsonPtr root(json_loads(text.c_str(), 0, &error));
     if (!root) {

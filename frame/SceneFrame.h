@@ -40,6 +40,8 @@ public:
     const StepTable& stepTable() const { return steps; }
     // The next button once it shakes: the scene is done.
     mz::Node* goOnButton() const override;
+    // Restarts the burst and plays the completion chime.
+    void completionEffect();
 
 protected:
     // Steps before the scene's own content, in their order: texture cache
@@ -66,8 +68,6 @@ protected:
     static mz::Vec2 designPoint(mz::Touch* touch);
     // Moves the sparkle to the point and restarts it.
     void sparkleAt(mz::Vec2 p);
-    // Restarts the burst and plays the completion chime.
-    void completionEffect();
     // Whether `p` (design coordinates) lies in the node's bounding box.
     static bool hits(mz::Node* node, mz::Vec2 p) { return StepTable::hits(node, p); }
 

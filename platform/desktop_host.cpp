@@ -188,11 +188,16 @@ void DesktopHost::reply(const std::string& name, const std::string& paramsJson) 
 void DesktopHost::receive(const std::string& envelope) {
     const std::string name = messageName(envelope);
     if (name == "savePhoto") {
-        savePhoto();
+        if (keepsPhotos_) savePhoto();
         return;
     }
-    // A phone with no ad to show stays silent: no banner height, no card.
-    if (!ads_) return;
+    if (!ads_) {
+        // A phone whose ad network has nothing to fill: no banner height, no
+        // card, and an interstitial reported closed at once, so the loading
+        // screen ends instead of waiting for its bar.
+        if (name == "loadAdMobInterstitial") reply("onCloseReturn", "");
+        return;
+    }
     if (name == "loadAdMobBanner") {
         int pixels = static_cast<int>(mz::Director::instance().getOpenGLView()->getFrameSize().height);
         reply("returnFromBanner", "{\"bundleid\":\"" + std::to_string(bannerHeightFor(pixels)) + "\"}");

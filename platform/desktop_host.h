@@ -1,8 +1,9 @@
 #pragma once
 // The host stand-in of the desktop program. By default it is a phone with no
 // ad to show: the banner request goes unanswered (as when an ad network has
-// nothing to fill it with), no band is drawn and no interstitial shows, so
-// the game runs its own loading screen and goes on by itself. With ads on
+// nothing to fill it with), no band is drawn, and an interstitial asked for
+// is reported closed on the next frame, so the loading screen ends there
+// rather than running its bar to the end. With ads on
 // (--ads) it answers the game's ad messages as a phone's ad layer would:
 // a banner height and a band at the top of the picture while the banner
 // shows, and an interstitial card whose close button works at once and
@@ -18,7 +19,9 @@
 
 class DesktopHost {
 public:
-    explicit DesktopHost(bool ads = false) : ads_(ads) {}
+    // `keepsPhotos` false: saved photos stay in the data directory (the
+    // runner plays against this host without touching the user's folders).
+    explicit DesktopHost(bool ads = false, bool keepsPhotos = true) : ads_(ads), keepsPhotos_(keepsPhotos) {}
     // Game seconds an interstitial stays before it closes by itself.
     static constexpr double kInterstitialSeconds = 5.0;
 
@@ -56,5 +59,6 @@ private:
     bool interstitialShown_ = false;
     bool closePressed_ = false;
     bool ads_;
+    bool keepsPhotos_;
     double interstitialSince_ = 0;  // game seconds
 };

@@ -59,6 +59,8 @@ std::string gameUsage() {
            "  --switch-scan [S]   one switch: the focus moves on by itself every S seconds\n"
            "                      (default 1.5; 0 switches it off; remembered), any key or\n"
            "                      click acts on it\n"
+           "  --reminders on|off  the teacher repeats her instruction when the player is stuck\n"
+           "                      (default: as last chosen, first on; the runner: first off)\n"
            "  --stats             print frame-time percentiles at exit (window)\n"
            "  --data DIR          writable directory: settings, downloads, photos, log (default\n"
            "                      " + dataDir + ")\n"
@@ -87,6 +89,8 @@ std::string gameUsage() {
            "  --script FILE       replay script, or - for standard input\n"
            "  --trace FILE        JSON Lines trace (default standard output)\n"
            "  --draw              rasterise every frame, not only for captures\n"
+           "  --host scripted|desktop  who answers the game's host messages: the script\n"
+           "                      (default) or the window's host, without drawing (--ads too)\n"
            "  --speakers          play the sounds through the sound device, in real time\n"
            "                      (SDL_AUDIODRIVER=disk records them to a file)\n";
 }
@@ -130,6 +134,16 @@ std::optional<std::string> parseGameOptions(const std::vector<std::string>& args
                 return "marzipanville: --size wants WxH (64..16384 each), got '" + v + "'";
             out.width = w;
             out.height = h;
+        } else if (a == "--reminders" || a == "--host") {
+            const bool ok = value(v);
+            if (a == "--reminders") {
+                if (!ok || (v != "on" && v != "off")) return "marzipanville: --reminders wants on or off, got '" + v + "'";
+                out.reminders = v == "on";
+            } else {
+                if (!ok || (v != "scripted" && v != "desktop"))
+                    return "marzipanville: --host wants scripted or desktop, got '" + v + "'";
+                out.desktopHost = v == "desktop";
+            }
         } else if (a == "--seed") {
             if (!value(v) || v.empty() || v.find_first_not_of("0123456789") != std::string::npos || v.size() > 10 ||
                 std::stoull(v) > 0xffffffffull)

@@ -29,11 +29,16 @@ struct GameOptions {
     // One-switch scanning: seconds between the focus's steps, 0 for off
     // (also remembered in the settings); none: as last chosen.
     std::optional<double> switchScan;
+    // --reminders on|off: the teacher repeats her instruction to a child
+    // who is stuck (remembered in the settings). None: as last chosen, first
+    // on in the window and off in the runner.
+    std::optional<bool> reminders;
     bool verbose = false;    // log lines to standard error too (also $MARZIPANVILLE_LOG=1)
     bool stats = false;      // window: frame-time percentiles printed at exit
     // Runner only.
     std::string script;      // file, or "-" for standard input
     std::string trace;       // file; default: standard output
+    bool desktopHost = false; // --host desktop: the window's host answers (without drawing); default: scripted
     bool drawEveryFrame = false;
     bool speakers = false;   // play the sounds through the mixer, frames at real pace
     mz::FrameStats* frameStats = nullptr;  // benches: each frame's work is recorded here

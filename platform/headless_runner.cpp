@@ -35,6 +35,7 @@
 #include "frame/GameReset.h"
 #include "platform/caption_overlay.h"
 #include "platform/key_play.h"
+#include "platform/desktop_host.h"
 #include "platform/log_file.h"
 #include "platform/replay_script.h"
 #include "platform/scene_inspector.h"
@@ -78,6 +79,12 @@ public:
     // Starts the game as the window program does, then plays the script.
     Outcome play(const std::vector<ScriptCommand>& commands) {
         host_.install();
+        if (options_.desktopHost) {
+            // The window's host answers, as it would there; it draws nothing.
+            desktop_.emplace(options_.ads, false);
+            host_.setAnswerer([this](const std::string& envelope) { desktop_->receive(envelope); });
+            director().setInputFilter([this](const mz::InputEvent& e) { return desktop_->filter(e); });
+        }
         // The game's own photo capture grabs frames from this back end.
         mz::setFrameGrabber([this](mz::Backend::CaptureCallback cb) { backend_.captureNextFrame(std::move(cb)); });
         mz::setCaptureObserver([this](bool ok, const std::string& path) { trace_.capture(path, ok); });
@@ -98,6 +105,10 @@ public:
     }
 
     void uninstall() {
+        if (desktop_) {
+            director().setInputFilter(nullptr);
+            host_.setAnswerer(nullptr);
+        }
         host_.uninstall();
         mz::setFrameGrabber(nullptr);
         mz::setCaptureObserver(nullptr);
@@ -117,6 +128,7 @@ private:
         const auto start = std::chrono::steady_clock::now();
         backend_.pollEvents(d);
         d.mainLoop(static_cast<float>(backend_.frameDelta(d.getAnimationInterval())));
+        if (desktop_) desktop_->update();
         backend_.present(d.drawList());
         if (options_.frameStats) {
             const std::chrono::duration<double> work = std::chrono::steady_clock::now() - start;
@@ -271,6 +283,7 @@ private:
     TraceWriter& trace_;
     std::atomic<double>& now_;
     ScriptedHost host_;
+    std::optional<DesktopHost> desktop_;
     mz::HeadlessBackend backend_;
     mz::Vec2 touchAt_;
     std::chrono::steady_clock::time_point paceFrom_ = std::chrono::steady_clock::now();

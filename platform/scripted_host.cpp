@@ -4,7 +4,10 @@
 #include "platform/trace_writer.h"
 
 void ScriptedHost::install() {
-    NDKHelper::setHostSender([this](const std::string& envelope) { sent_.push_back(envelope); });
+    NDKHelper::setHostSender([this](const std::string& envelope) {
+        sent_.push_back(envelope);
+        if (answerer_) answerer_(envelope);
+    });
     // The bridge's own observer sees both directions, including text that
     // fails to parse, before anything is dispatched.
     NDKHelper::setTraceObserver([this](bool outgoing, const std::string& text) {

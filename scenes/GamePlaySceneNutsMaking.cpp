@@ -1,6 +1,5 @@
 #include "scenes/GamePlaySceneNutsMaking.h"
 
-#include <algorithm>
 #include <string>
 
 #include "engine/actions/actions.h"
@@ -8,8 +7,12 @@
 #include "engine/nodes/particle_system.h"
 #include "engine/nodes/sprite.h"
 #include "frame/SceneFactory.h"
+#include "scenes/KitchenKit.h"
 
 using namespace mz;
+using kitchen::addPicture;
+using kitchen::exponentialMoveTo;
+using kitchen::indexed;
 
 namespace {
 
@@ -21,32 +24,53 @@ constexpr const char* kPouringLoop = "sounds/9th-scene-salt/salt-pouring.mp3";
 constexpr const char* kSpiceNames[3] = {"sounds/9th-scene-salt/speaking/red-chili.mp3",
                                         "sounds/9th-scene-salt/speaking/balck-paper.mp3",
                                         "sounds/9th-scene-salt/speaking/salt.mp3"};
-constexpr const char* kStage10Start = "sounds/10th-nuggets-fry/speaking/start.mp3";
-constexpr const char* kOilLoop = "sounds/10th-nuggets-fry/put-in-oil-pan1.mp3";
-constexpr const char* kSelectNugget = "sounds/10th-nuggets-fry/select-nuggets.mp3";
-constexpr const char* kNuggetLands = "sounds/10th-nuggets-fry/put-in-oil-pan.mp3";
-constexpr const char* kStoveKnob = "sounds/10th-nuggets-fry/on-off-button-fry.mp3";
-constexpr const char* kFryLoop = "sounds/10th-nuggets-fry/fry.mp3";
 
 constexpr Vec2 kPourPlace{694, 275};
-constexpr Vec2 kOilBottleSpot{724, 175};
-constexpr Vec2 kHandOffStove{-330, 430};
 
-Sprite* addPicture(Node* parent, std::string name, const std::string& picture, int z, Vec2 position) {
-    auto sprite = Sprite::create(picture);
-    sprite->setPosition(position);
-    return parent->addChild(std::move(sprite), z, std::move(name));
-}
-
-std::string indexed(const char* name, int i) { return std::string(name) + "[" + std::to_string(i) + "]"; }
-
-Own<ActionInterval> exponentialMoveTo(float seconds, Vec2 to) {
-    return EaseExponentialInOut::create(MoveTo::create(seconds, to));
-}
-
-template <size_t N>
-bool all(const uint8_t (&flags)[N]) {
-    return std::all_of(std::begin(flags), std::end(flags), [](uint8_t f) { return f != 0; });
+// Stage 10, with the log lines its creation writes between the nuggets.
+FryingDescription nuggetFrying() {
+    using Made = FryingDescription::Made;
+    return {
+        .steps = {"F1", "F2", "F3", "F4", "F5"},
+        .rawName = "rawNuggets",
+        .friedName = "friedNuggets",
+        .rawPicture = "NutsMaking/Baking/item1.png",
+        .friedPicture = "NutsMaking/Baking/item2.png",
+        .sounds = {.start = "sounds/10th-nuggets-fry/speaking/start.mp3",
+                   .oilLoop = "sounds/10th-nuggets-fry/put-in-oil-pan1.mp3",
+                   .pickUp = "sounds/10th-nuggets-fry/select-nuggets.mp3",
+                   .intoPot = "sounds/10th-nuggets-fry/put-in-oil-pan.mp3",
+                   .onPlate = "sounds/10th-nuggets-fry/put-in-oil-pan.mp3",
+                   .stoveSwitch = "sounds/10th-nuggets-fry/on-off-button-fry.mp3",
+                   .stoveOff = kSelection,
+                   .fryLoop = "sounds/10th-nuggets-fry/fry.mp3"},
+        .friedPulse = kitchen::Pulse::Elastic,
+        .inPotScale = 0,
+        .settleSeconds = 0.3f,
+        .oilEndStopsAllEffects = false,
+        .fryLoop = FryingDescription::FryLoop::FlameToFried,
+        .smokeAt = {470, 183},
+        .smokeZ = 30,
+        .onCreation =
+            [](Made what, int i) {
+                switch (what) {
+                case Made::BeforeItem:
+                    if (i == 0) {
+                        log("log nutsMakeing1");
+                        log("log nutsMakeing1 Crashed Start");
+                    }
+                    log("log nutsMakeing1 Crashed Start 1");
+                    break;
+                case Made::Raw:
+                    log("log nutsMakeing1 Crashed Start 2");
+                    log("log nutsMakeing1 Crashed Start 3");
+                    log("log nutsMakeing1 Crashed Start 4");
+                    break;
+                case Made::Fried: log("log nutsMakeing1 Crashed Start 5"); break;
+                case Made::Flags: log("log nutsMakeing1 Crashed Start 6"); break;
+                }
+            },
+    };
 }
 
 } // namespace
@@ -54,9 +78,8 @@ bool all(const uint8_t (&flags)[N]) {
 GamePlaySceneNutsMaking::GamePlaySceneNutsMaking()
     : MeatMachineKitchen({"sounds/8th-meat-machine/on-button.mp3", "sounds/8th-meat-machine/meat-machine-sound.mp3",
                           "sounds/8th-meat-machine/piece-in-machine.mp3"}),
-      shakerHomes{{{194, 143}, {131, 128}, {264, 125}}},
-      panPositions{{{519, 187}, {466, 194}, {504, 198}, {432, 193}}},
-      servingPositions{{{129, 114}, {190, 132}, {236, 116}, {178, 99}}} {}
+      frying(nuggetFrying()),
+      shakerHomes{{{194, 143}, {131, 128}, {264, 125}}} {}
 
 std::unique_ptr<GamePlaySceneNutsMaking> GamePlaySceneNutsMaking::create() {
     return createSceneLayer<GamePlaySceneNutsMaking>();
@@ -70,7 +93,6 @@ std::unique_ptr<Scene> GamePlaySceneNutsMaking::createScene() {
 
 bool GamePlaySceneNutsMaking::init() {
     isExitDialogShown = 0;
-    isDropBusy = 0;
     log("log nutsMakeing1");
     buildFrame({{80, 490}, {860, 490}, 5});
     log("log nutsMakeing1");
@@ -81,7 +103,9 @@ bool GamePlaySceneNutsMaking::init() {
     createMeatPieces();
     log("log nutsMakeing1");
     createStage9();
-    createStage10();
+    frying.create(*this, hintHand);
+    log("log nutsMakeing1 Crashed end");
+    log("log nutsMakeing1");
     createParticles();
     buildSteps();
 
@@ -106,40 +130,6 @@ void GamePlaySceneNutsMaking::createStage9() {
     log("log nutsMakeing1");
 }
 
-void GamePlaySceneNutsMaking::createStage10() {
-    stove = addPicture(this, "stove", "NutsMaking/Baking/heater.png", 10, {479, 88});
-    fryPlate = addPicture(this, "fryPlate", "NutsMaking/Baking/plate.png", 10, {185, 98});
-    stoveFlame = addPicture(stove, "stoveFlame", "NutsMaking/Baking/hf1.png", 1, {178, 113});
-    stoveFlame->setVisible(false);
-    pot = addPicture(this, "pot", "NutsMaking/Baking/pot.png", 11, {473, 164});
-    // Over the oil and the nuggets in the pot.
-    potRim = addPicture(this, "potRim", "NutsMaking/Baking/potUper.png", 19, {473, 164});
-    oilBottle = addPicture(this, "oilBottle", "NutsMaking/Baking/oil-bottlw.png", 12, {1500, 175});
-    potOil = addPicture(this, "potOil", "NutsMaking/Baking/p_o1.png", 12, {474, 192});
-    potOil->setScale(0);
-    oilStream = addPicture(this, "oilStream", "NutsMaking/Baking/oil.png", 13, {492, 321});
-    oilStream->setAnchorPoint({1, 1});
-    oilStream->setScale(0);
-    for (Sprite* s : {fryPlate, pot, potRim, stove}) s->setVisible(false);
-    log("log nutsMakeing1");
-    log("log nutsMakeing1 Crashed Start");
-    for (int i = 0; i < 4; ++i) {
-        log("log nutsMakeing1 Crashed Start 1");
-        rawNuggets[i] = addPicture(this, indexed("rawNuggets", i), "NutsMaking/Baking/item1.png", 12 + i, servingPositions[i]);
-        rawNuggets[i]->setVisible(false);
-        log("log nutsMakeing1 Crashed Start 2");
-        log("log nutsMakeing1 Crashed Start 3");
-        log("log nutsMakeing1 Crashed Start 4");
-        friedNuggets[i] = addPicture(this, indexed("friedNuggets", i), "NutsMaking/Baking/item2.png", 12 + i, panPositions[i]);
-        friedNuggets[i]->runAction(FadeOut::create(0));
-        log("log nutsMakeing1 Crashed Start 5");
-        isNuggetInPan[i] = isRawNuggetHeld[i] = isRawNuggetFree[i] = isFriedNuggetFree[i] = isFriedNuggetHeld[i] = 0;
-        log("log nutsMakeing1 Crashed Start 6");
-    }
-    log("log nutsMakeing1 Crashed end");
-    log("log nutsMakeing1");
-}
-
 void GamePlaySceneNutsMaking::createParticles() {
     particleColour = {255, 255, 255, 0.5f};
 
@@ -156,15 +146,6 @@ void GamePlaySceneNutsMaking::createParticles() {
     rain->setPosition(25, 5);
     // Drawn although the pour point is transparent: opacity is not passed on.
     spicePour = pourPoint->addChild(std::move(rain), 1, "spicePour");
-
-    auto smoke = ParticleSystem::createSmoke(10);
-    smoke->setStartColor(particleColour);
-    smoke->setEndColor(particleColour);
-    smoke->setEmissionRate(10);
-    smoke->setPosition(470, 183);
-    smoke->setLife(2);
-    smoke->stopSystem();
-    fryingSmoke = addChild(std::move(smoke), 30, "fryingSmoke");
 }
 
 // --- the step table ---------------------------------------------------------------
@@ -182,35 +163,8 @@ void GamePlaySceneNutsMaking::buildSteps() {
                                 .dropWhen = [](Vec2 at) { return at.x > 500 && at.y > 100; },
                                 .drop = [this, c] { dropShaker(c); }, .dropPoint = {700, 300}});
     }
-    // Stage 10: the taps, then the raw nuggets into the pot, then the fried ones onto the plate.
-    rows.push_back(TapStep{.step = "F1", .enabledBy = &isOilEnabled, .target = oilBottle, .touchSound = kSelection,
-                           .runs = [this] { return oilSequence(); }});
-    rows.push_back(TapStep{.step = "F3", .enabledBy = &isStoveOnEnabled, .target = stove, .touchSound = kStoveKnob,
-                           .also = [this] { hintHand->setPosition(kHandOffStove); },
-                           .runs = [this] { return stoveOnSequence(); }});
-    rows.push_back(TapStep{.step = "F4", .enabledBy = &isStoveOffEnabled, .target = stove, .touchSound = kStoveKnob,
-                           .also = [this] {
-                               playEffect(kSelection, false);
-                               hintHand->setPosition(kHandOffStove);
-                           },
-                           .runs = [this] { return stoveOffSequence(); }});
-    // The claim holds one nugget per touch, so `selectedNugget` is the row's own nugget.
-    for (int i = 0; i < 4; ++i) {
-        rows.push_back(DragStep{.step = "F2", .free = &isRawNuggetFree[i], .held = &isRawNuggetHeld[i],
-                                .target = rawNuggets[i],
-                                .pickUp = [this, i] { pickUpNugget(i, rawNuggets[i]); },
-                                .dropLock = &isDropBusy,
-                                .dropWhen = [](Vec2 at) { return at.x > 315; },
-                                .drop = [this] { dropRawNugget(selectedNugget); }, .dropPoint = {480, 200}});
-    }
-    for (int i = 0; i < 4; ++i) {
-        rows.push_back(DragStep{.step = "F5", .free = &isFriedNuggetFree[i], .held = &isFriedNuggetHeld[i],
-                                .target = friedNuggets[i],
-                                .pickUp = [this, i] { pickUpNugget(i, friedNuggets[i]); },
-                                .dropLock = &isDropBusy,
-                                .dropWhen = [this](Vec2) { return StepTable::boxesMeet(friedNuggets[selectedNugget], fryPlate); },
-                                .drop = [this] { dropFriedNugget(selectedNugget); }, .dropPoint = {185, 98}});
-    }
+    std::vector<StepRow> fryingRows = frying.rows();
+    rows.insert(rows.end(), fryingRows.begin(), fryingRows.end());
     steps.setRows(std::move(rows));
 }
 
@@ -320,7 +274,7 @@ std::unique_ptr<Action> GamePlaySceneNutsMaking::pouringSequence(int c) {
 }
 
 void GamePlaySceneNutsMaking::afterPouring() {
-    if (all(isShakerDone)) {
+    if (kitchen::allSet(isShakerDone)) {
         closeStage9();
         return;
     }
@@ -336,152 +290,6 @@ void GamePlaySceneNutsMaking::closeStage9() {
     seasoningPlate->runAction(Sequence::create(
         DelayTime::create(0.4f), CallFunc::create([this] { seasoningPlate->setVisible(false); }),
         DelayTime::create(0.5f), CallFunc::create([this] { background->runAction(TintTo::create(0.8f, 255, 255, 255)); }),
-        DelayTime::create(0.6f), CallFunc::create([this] { openStage10(); }),
-        DelayTime::create(0.2f), CallFunc::create([this] { enableOil(); })));
-}
-
-// --- stage 10: frying ----------------------------------------------------------------
-
-void GamePlaySceneNutsMaking::openStage10() {
-    playEffect(kStage10Start, false);
-    for (Sprite* s : {fryPlate, pot, potRim, stove}) s->setVisible(true);
-    oilBottle->runAction(exponentialMoveTo(0.3f, kOilBottleSpot));
-    for (Sprite* s : rawNuggets) s->setVisible(true);
-}
-
-void GamePlaySceneNutsMaking::enableOil() {
-    isOilEnabled = 1;
-    scaleUpDown1(oilBottle, 0.3f, 1.1f, 1.0f);
-    completionEffect();
-}
-
-std::unique_ptr<Action> GamePlaySceneNutsMaking::oilSequence() {
-    return Sequence::create(
-        exponentialMoveTo(0.5f, {580, 302}),
-        RotateTo::create(0.4f, -90),
-        CallFunc::create([this] {
-            oilLoopId = playEffect(kOilLoop, true);
-            oilStream->runAction(ScaleTo::create(0.9f, 1.0f));
-            potOil->runAction(ScaleTo::create(3.0f, 1.0f));
-        }),
-        DelayTime::create(3.3f),
-        CallFunc::create([this] {
-            stopEffect(oilLoopId);
-            oilLoopId = 0;
-            oilStream->setVisible(false);
-        }),
-        RotateTo::create(0.4f, 0),
-        exponentialMoveTo(0.5f, kOilBottleSpot),
-        DelayTime::create(0.7f),
-        CallFunc::create([this] {
-            completionEffect();
-            for (int i = 0; i < 4; ++i) {
-                pulse(rawNuggets[i]);
-                isRawNuggetFree[i] = 1;
-            }
-        }));
-}
-
-void GamePlaySceneNutsMaking::pickUpNugget(int i, Sprite* nugget) {
-    playEffect(kSelectNugget, false);
-    selectedNugget = i;
-    // Over the plate and the pot's rim while it is carried; its pulse goes on.
-    nugget->setLocalZOrder(20);
-}
-
-void GamePlaySceneNutsMaking::dropRawNugget(int s) {
-    playEffect(kNuggetLands, false);
-    isDropBusy = 1;
-    isNuggetInPan[s] = 1;
-    isRawNuggetFree[s] = 0;
-    Sprite* nugget = rawNuggets[s];
-    nugget->setLocalZOrder(15);
-    isRawNuggetHeld[s] = 0;
-    nugget->stopAllActions();
-    nugget->setPosition(488, 247);
-    nugget->runAction(Sequence::create(
-        exponentialMoveTo(0.3f, panPositions[s]),
-        CallFunc::create([this] {
-            if (!all(isNuggetInPan)) {
-                completionEffect();
-                isDropBusy = 0;
-                return;
-            }
-            // The fourth: no completion, and the lock stays until the stove is off.
-            runAction(Sequence::create(DelayTime::create(0.2f), CallFunc::create([this] {
-                hintHand->setPosition(546, 143);
-                hintHand->setVisible(true);
-                isStoveOnEnabled = 1;
-            })));
-        })));
-}
-
-std::unique_ptr<Action> GamePlaySceneNutsMaking::stoveOnSequence() {
-    return Sequence::create(
-        DelayTime::create(0.1f), CallFunc::create([this] {
-            stoveFlame->setVisible(true);
-            fryLoopId = playEffect(kFryLoop, true);
-            playAnimation(stoveFlame, 4, "NutsMaking/Baking/hf", 0.3f, -1, false);
-        }),
-        DelayTime::create(0.9f), CallFunc::create([this] {
-            fryingSmoke->resetSystem();
-            playAnimation(potOil, 3, "NutsMaking/Baking/p_o", 0.2f, -1, false);
-        }),
-        DelayTime::create(0.5f), CallFunc::create([this] {
-            // A second endless animation on the same oil: both run.
-            playAnimation(potOil, 3, "NutsMaking/Baking/p_o", 0.2f, -1, false);
-            for (int i = 0; i < 4; ++i) {
-                rawNuggets[i]->runAction(FadeOut::create(3.0f));
-                friedNuggets[i]->runAction(FadeIn::create(2.7f));
-            }
-        }),
-        DelayTime::create(3.2f), CallFunc::create([this] {
-            stopEffect(fryLoopId);
-            fryLoopId = 0;
-            completionEffect();
-            isStoveOffEnabled = 1;
-            hintHand->setPosition(434, 121);
-        }));
-}
-
-std::unique_ptr<Action> GamePlaySceneNutsMaking::stoveOffSequence() {
-    return Sequence::create(
-        DelayTime::create(0.1f), CallFunc::create([this] {
-            stoveFlame->setVisible(false);
-            stoveFlame->stopAllActions();
-            potOil->stopAllActions();
-        }),
-        DelayTime::create(0.2f), CallFunc::create([this] {
-            completionEffect();
-            selectedNugget = 0;
-            isDropBusy = 0;
-            fryingSmoke->stopSystem();
-            for (int i = 0; i < 4; ++i) {
-                scaleUpDown1(friedNuggets[i], 0.3f, 1.1f, 1.0f);
-                isFriedNuggetFree[i] = 1;
-            }
-        }));
-}
-
-void GamePlaySceneNutsMaking::dropFriedNugget(int s) {
-    playEffect(kNuggetLands, false);
-    isDropBusy = 1;
-    isNuggetOnPlate[s] = 1;
-    isFriedNuggetFree[s] = 0;
-    Sprite* nugget = friedNuggets[s];
-    nugget->setLocalZOrder(15);
-    isFriedNuggetHeld[s] = 0;
-    nugget->stopAllActions();
-    // Where the raw nugget lay.
-    nugget->setPosition(servingPositions[s]);
-    nugget->runAction(Sequence::create(DelayTime::create(0.1f), CallFunc::create([this] {
-        if (!all(isNuggetOnPlate)) {
-            isDropBusy = 0;
-            completionEffect();
-            return;
-        }
-        // The lock stays: nothing is left to drag.
-        completionEffect();
-        shakeNode(nextItem, 10, 0, 0.3f);
-    })));
+        DelayTime::create(0.6f), CallFunc::create([this] { frying.open(); }),
+        DelayTime::create(0.2f), CallFunc::create([this] { frying.enableOil(); })));
 }

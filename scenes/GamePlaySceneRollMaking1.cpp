@@ -9,8 +9,13 @@
 #include "engine/nodes/particle_system.h"
 #include "engine/nodes/sprite.h"
 #include "frame/SceneFactory.h"
+#include "scenes/KitchenKit.h"
 
 using namespace mz;
+using kitchen::addPicture;
+using kitchen::exponentialMoveBy;
+using kitchen::exponentialMoveTo;
+using kitchen::indexed;
 
 namespace {
 
@@ -19,43 +24,40 @@ constexpr const char* kStage13Start = "sounds/13th-mix-tomatoo/speaking/start.mp
 constexpr const char* kStirLoop = "sounds/13th-mix-tomatoo/spoon-stove.mp3";
 constexpr const char* kStage14Start = "sounds/14th-scene-filling/speaking/start.mp3";
 constexpr const char* kStage14End = "sounds/14th-scene-filling/speaking/end.mp3";
-constexpr const char* kStage15Start = "sounds/15th-rolls-fry/speaking/start.mp3";
-constexpr const char* kOilLoop = "sounds/15th-rolls-fry/put-in-oil-pan1.mp3";
-constexpr const char* kSelectRoll = "sounds/15th-rolls-fry/select-roll.mp3";
-constexpr const char* kIntoPan = "sounds/15th-rolls-fry/put-in-oil-pan.mp3";
-constexpr const char* kStoveSwitch = "sounds/15th-rolls-fry/on-off-button-fry.mp3";
-constexpr const char* kFryLoop = "sounds/15th-rolls-fry/fry.mp3";
-
 constexpr Vec2 kSpoonRest{730, 135};
 constexpr Vec2 kSpoonOverBowl{538, 219};
 constexpr Vec2 kHandAtTray{472, 197};
 constexpr Vec2 kHandAwayFilling{-300, 356};
-constexpr Vec2 kHandAtSwitch{546, 143};
-constexpr Vec2 kHandAtStove{434, 121};
-constexpr Vec2 kHandAwayFrying{-330, 430};
-constexpr Vec2 kOilBottleRest{724, 175};
-constexpr Vec2 kPotMouth{488, 247};
-// A raw roll drops into the pot once the finger passes this x (design units).
-constexpr float kPotEdgeX = 315;
-constexpr int kHeldZ = 20;
-constexpr int kSettledZ = 15;
 
-Sprite* addPicture(Node* parent, std::string name, const char* picture, int z, Vec2 position) {
-    auto sprite = Sprite::create(picture);
-    sprite->setPosition(position);
-    return parent->addChild(std::move(sprite), z, std::move(name));
-}
-
-std::string indexed(const char* name, int i) { return std::string(name) + "[" + std::to_string(i) + "]"; }
-
-Own<ActionInterval> easedMoveTo(float seconds, Vec2 to) {
-    return EaseExponentialInOut::create(MoveTo::create(seconds, to));
-}
-Own<ActionInterval> easedMoveBy(float seconds, Vec2 by) {
-    return EaseExponentialInOut::create(MoveBy::create(seconds, by));
+// Stage 15: the rolls lie smaller in the pot than on the plate.
+FryingDescription rollFrying() {
+    return {
+        .steps = {"B1", "B2", "B3", "B4", "B5"},
+        .rawName = "rawRolls",
+        .friedName = "friedRolls",
+        .rawPicture = "RollMaking/Baking/item1.png",
+        .friedPicture = "RollMaking/Baking/item2.png",
+        .sounds = {.start = "sounds/15th-rolls-fry/speaking/start.mp3",
+                   .oilLoop = "sounds/15th-rolls-fry/put-in-oil-pan1.mp3",
+                   .pickUp = "sounds/15th-rolls-fry/select-roll.mp3",
+                   .intoPot = "sounds/15th-rolls-fry/put-in-oil-pan.mp3",
+                   .onPlate = nullptr,
+                   .stoveSwitch = "sounds/15th-rolls-fry/on-off-button-fry.mp3",
+                   .stoveOff = nullptr,
+                   .fryLoop = "sounds/15th-rolls-fry/fry.mp3"},
+        .friedPulse = kitchen::Pulse::Bounce,
+        .inPotScale = 0.6f,
+        .settleSeconds = 0.4f,
+        .oilEndStopsAllEffects = true,
+        .fryLoop = FryingDescription::FryLoop::SmokeToSwitchOff,
+        .smokeAt = {470, 203},
+        .smokeZ = 25,
+    };
 }
 
 } // namespace
+
+GamePlaySceneRollMaking1::GamePlaySceneRollMaking1() : frying(rollFrying()) {}
 
 std::unique_ptr<GamePlaySceneRollMaking1> GamePlaySceneRollMaking1::create() {
     return createSceneLayer<GamePlaySceneRollMaking1>();
@@ -70,9 +72,6 @@ std::unique_ptr<Scene> GamePlaySceneRollMaking1::createScene() {
 bool GamePlaySceneRollMaking1::init() {
     bowlPiecePositions = {{{49, 109}, {140, 113}, {64, 80}, {126, 88}}};
     plateRollPositions = {{{59, 72}, {90, 57}, {130, 47}}};
-    panPositions = {{{519, 187}, {466, 194}, {504, 198}, {432, 193}}};
-    servingPositions = {{{129, 114}, {190, 132}, {236, 116}, {178, 99}}};
-    smokeColour = {255, 255, 255, 0.5f};
 
     buildFrame({{80, 490}, {560, 490}, 5});
 
@@ -87,16 +86,7 @@ bool GamePlaySceneRollMaking1::init() {
     createStage14();
     hintHand = addPicture(this, "hintHand", "pointing-hand.png", 25, {-300, 506});
     shakeNode(hintHand, 0, 10, 0.4f);
-    createStage15();
-
-    auto smoke = ParticleSystem::createSmoke(10);
-    smoke->setStartColor(smokeColour);
-    smoke->setEndColor(smokeColour);
-    smoke->setEmissionRate(10);
-    smoke->setPosition(470, 203);
-    smoke->setLife(2);
-    smoke->stopSystem();
-    fryingSmoke = addChild(std::move(smoke), 25, "fryingSmoke");
+    frying.create(*this, hintHand);
 
     buildSteps();
     finishFrame();
@@ -134,30 +124,6 @@ void GamePlaySceneRollMaking1::createStage14() {
     }
 }
 
-void GamePlaySceneRollMaking1::createStage15() {
-    stove = addPicture(this, "stove", "NutsMaking/Baking/heater.png", 10, {479, 88});
-    fryPlate = addPicture(this, "fryPlate", "NutsMaking/Baking/plate.png", 10, {185, 98});
-    stoveFlame = addPicture(stove, "stoveFlame", "NutsMaking/Baking/hf1.png", 1, {178, 113});
-    stoveFlame->setVisible(false);
-    pot = addPicture(this, "pot", "NutsMaking/Baking/pot.png", 11, {473, 164});
-    // Drawn over the rolls in the pot, the oil and the pot.
-    potRim = addPicture(this, "potRim", "NutsMaking/Baking/potUper.png", 19, {473, 164});
-    oilBottle = addPicture(this, "oilBottle", "NutsMaking/Baking/oil-bottlw.png", 12, {1500, 175});
-    potOil = addPicture(this, "potOil", "NutsMaking/Baking/p_o1.png", 12, {474, 192});
-    potOil->setScale(0);
-    oilStream = addPicture(this, "oilStream", "NutsMaking/Baking/oil.png", 13, {492, 321});
-    oilStream->setAnchorPoint({1, 1});
-    oilStream->setScale(0);
-    for (Sprite* s : {fryPlate, pot, potRim, stove}) s->setVisible(false);
-    for (int i = 0; i < 4; ++i) {
-        rawRolls[i] = addPicture(this, indexed("rawRolls", i), "RollMaking/Baking/item1.png", 12 + i, servingPositions[i]);
-        rawRolls[i]->setVisible(false);
-        friedRolls[i] = addPicture(this, indexed("friedRolls", i), "RollMaking/Baking/item2.png", 12 + i, panPositions[i]);
-        friedRolls[i]->setScale(0.6f);
-        friedRolls[i]->setOpacity(0);
-    }
-}
-
 // --- the step table ---------------------------------------------------------------
 
 void GamePlaySceneRollMaking1::buildSteps() {
@@ -187,32 +153,8 @@ void GamePlaySceneRollMaking1::buildSteps() {
                                    isRollDone[k] = 1;
                                },
                                .runsOn = trayRolls[k], .runs = [this, k] { return toPlateSequence(k); }});
-    // Stage 15: oil, the stove switched on and off by its own click.
-    rows.push_back(TapStep{.step = "B1", .enabledBy = &isOilEnabled, .target = oilBottle, .touchSound = kSelection,
-                           .runs = [this] { return oilSequence(); }});
-    rows.push_back(TapStep{.step = "B3", .enabledBy = &isStoveOnEnabled, .target = stove, .touchSound = kStoveSwitch,
-                           .also = [this] { hintHand->setPosition(kHandAwayFrying); },
-                           .runs = [this] { return stoveOnSequence(); }});
-    rows.push_back(TapStep{.step = "B4", .enabledBy = &isStoveOffEnabled, .target = stove, .touchSound = kStoveSwitch,
-                           .also = [this] {
-                               hintHand->setPosition(kHandAwayFrying);
-                               // Ends the frying loop only: the click just played goes on.
-                               if (fryLoop) stopEffect(fryLoop);
-                               fryLoop = 0;
-                           },
-                           .runs = [this] { return stoveOffSequence(); }});
-    // The two pick-up loops, raw rolls first.
-    for (int i = 0; i < 4; ++i)
-        rows.push_back(DragStep{.step = "B2", .free = &isRawRollFree[i], .held = &isRawRollHeld[i], .target = rawRolls[i],
-                                .pickUp = [this, i] { pickUpRawRoll(i); }, .dropLock = &isDropBusy,
-                                .dropWhen = [](Vec2 p) { return p.x > kPotEdgeX; },
-                                .drop = [this, i] { dropRawRoll(i); }, .dropPoint = {470, 200}});
-    for (int i = 0; i < 4; ++i)
-        rows.push_back(DragStep{.step = "B5", .free = &isFriedRollFree[i], .held = &isFriedRollHeld[i], .target = friedRolls[i],
-                                .pickUp = [this, i] { pickUpFriedRoll(i); }, .dropLock = &isDropBusy,
-                                .onMove = [this, i](Vec2) { friedRolls[i]->setScale(0.6f); },
-                                .dropWhen = [this, i](Vec2) { return StepTable::boxesMeet(friedRolls[i], fryPlate); },
-                                .drop = [this, i] { dropFriedRoll(i); }, .dropPoint = {185, 98}});
+    std::vector<StepRow> fryingRows = frying.rows();
+    rows.insert(rows.end(), fryingRows.begin(), fryingRows.end());
     steps.setRows(std::move(rows));
 }
 
@@ -256,20 +198,20 @@ std::unique_ptr<Action> GamePlaySceneRollMaking1::plateSequence() {
 std::unique_ptr<Action> GamePlaySceneRollMaking1::stirSequence() {
     return Sequence::create(
         CallFunc::create([this] {
-            spoon->runAction(Spawn::create(easedMoveTo(0.4f, kSpoonOverBowl), RotateTo::create(0.4f, -45)));
+            spoon->runAction(Spawn::create(exponentialMoveTo(0.4f, kSpoonOverBowl), RotateTo::create(0.4f, -45)));
         }),
         DelayTime::create(0.4f), CallFunc::create([this] {
             playEffect(kStirLoop, true);
             playAnimation(bowlSauce, 3, "RollMaking/Mixing/q-", 0.2f, -1, false);
             for (Sprite* piece : bowlPieces) piece->runAction(FadeOut::create(3.5f));
-            spoon->runAction(RepeatForever::create(Sequence::create(easedMoveBy(0.4f, {-50, 0}), easedMoveBy(0.4f, {50, 0}))));
+            spoon->runAction(RepeatForever::create(Sequence::create(exponentialMoveBy(0.4f, {-50, 0}), exponentialMoveBy(0.4f, {50, 0}))));
         }),
         DelayTime::create(3.2f), CallFunc::create([this] {
             stopAllEffect();
             spoon->stopAllActions();
             // The sauce keeps the frame it shows now; the filling stage shows it so.
             bowlSauce->stopAllActions();
-            spoon->runAction(Spawn::create(easedMoveTo(0.4f, kSpoonRest), RotateTo::create(0.4f, 0)));
+            spoon->runAction(Spawn::create(exponentialMoveTo(0.4f, kSpoonRest), RotateTo::create(0.4f, 0)));
         }),
         DelayTime::create(0.3f), CallFunc::create([this] { completionEffect(); }),
         DelayTime::create(0.8f), CallFunc::create([this] {
@@ -289,7 +231,7 @@ void GamePlaySceneRollMaking1::openStage14() {
     // Back with the sauce picture stage 13 left it.
     mixBowl->setPosition(198, 122);
     mixBowl->setVisible(true);
-    rollPlate->runAction(easedMoveTo(0.4f, {745, 104}));
+    rollPlate->runAction(exponentialMoveTo(0.4f, {745, 104}));
 }
 
 void GamePlaySceneRollMaking1::enableFirstRoll() {
@@ -348,153 +290,6 @@ void GamePlaySceneRollMaking1::endOfRoll() {
             for (Sprite* s : {mixBowl, rollTray, rollPlate}) s->setVisible(false);
         }),
         DelayTime::create(0.9f), CallFunc::create([this] { background->runAction(TintTo::create(0.8f, 255, 255, 255)); }),
-        CallFunc::create([this] { openStage15(); }),
-        DelayTime::create(0.2f), CallFunc::create([this] { enableOil(); })));
-}
-
-// --- stage 15: roll frying ----------------------------------------------------------
-
-void GamePlaySceneRollMaking1::openStage15() {
-    playEffect(kStage15Start, false);
-    for (Sprite* s : {fryPlate, pot, potRim, stove}) s->setVisible(true);
-    oilBottle->runAction(easedMoveTo(0.3f, kOilBottleRest));
-    for (Sprite* roll : rawRolls) roll->setVisible(true);
-}
-
-void GamePlaySceneRollMaking1::enableOil() {
-    isOilEnabled = 1;
-    pulse(oilBottle);
-    completionEffect();
-}
-
-std::unique_ptr<Action> GamePlaySceneRollMaking1::oilSequence() {
-    return Sequence::create(
-        easedMoveTo(0.5f, {580, 302}), RotateTo::create(0.4f, -90),
-        CallFunc::create([this] {
-            playEffect(kOilLoop, true);
-            oilStream->runAction(ScaleTo::create(0.9f, 1.0f));
-            potOil->runAction(ScaleTo::create(3.0f, 1.0f));
-        }),
-        DelayTime::create(3.3f), CallFunc::create([this] {
-            oilStream->setVisible(false);
-            stopAllEffect();
-        }),
-        RotateTo::create(0.4f, 0), easedMoveTo(0.5f, kOilBottleRest), DelayTime::create(0.7f),
-        CallFunc::create([this] {
-            completionEffect();
-            for (int i = 0; i < 4; ++i) {
-                scaleUpDown(rawRolls[i], 0.3f, 1.1f, 1.0f);
-                isRawRollFree[i] = 1;
-            }
-        }));
-}
-
-void GamePlaySceneRollMaking1::pickUpRawRoll(int i) {
-    playEffect(kSelectRoll, false);
-    selectedRoll = i;
-    // Its pulse goes on while it is dragged.
-    rawRolls[i]->setLocalZOrder(kHeldZ);
-}
-
-void GamePlaySceneRollMaking1::dropRawRoll(int i) {
-    isDropBusy = 1;
-    isRollInPan[i] = 1;
-    isRawRollFree[i] = isRawRollHeld[i] = 0;
-    Sprite* roll = rawRolls[i];
-    roll->setLocalZOrder(kSettledZ);
-    roll->stopAllActions();
-    roll->setPosition(kPotMouth);
-    roll->runAction(Sequence::create(
-        CallFunc::create([this, roll, i] {
-            playEffect(kIntoPan, false);
-            roll->runAction(Spawn::create(easedMoveTo(0.3f, panPositions[i]), ScaleTo::create(0.3f, 0.6f)));
-        }),
-        DelayTime::create(0.4f), CallFunc::create([this] {
-            if (!std::all_of(std::begin(isRollInPan), std::end(isRollInPan), [](uint8_t f) { return f != 0; })) {
-                completionEffect();
-                isDropBusy = 0;
-                return;
-            }
-            // The last one: the hand points at the switch, and the lock stays
-            // until the stove is switched off.
-            runAction(Sequence::create(DelayTime::create(0.2f), CallFunc::create([this] {
-                hintHand->setPosition(kHandAtSwitch);
-                hintHand->setVisible(true);
-                isStoveOnEnabled = 1;
-            })));
-        })));
-}
-
-std::unique_ptr<Action> GamePlaySceneRollMaking1::stoveOnSequence() {
-    return Sequence::create(
-        DelayTime::create(0.1f), CallFunc::create([this] {
-            stoveFlame->setVisible(true);
-            playAnimation(stoveFlame, 4, "NutsMaking/Baking/hf", 0.3f, -1, false);
-        }),
-        DelayTime::create(0.9f), CallFunc::create([this] {
-            fryingSmoke->resetSystem();
-            fryLoop = playEffect(kFryLoop, true);
-            playAnimation(potOil, 3, "NutsMaking/Baking/p_o", 0.2f, -1, false);
-        }),
-        DelayTime::create(0.5f), CallFunc::create([this] {
-            // A second bubbling on the same oil, over the first.
-            playAnimation(potOil, 3, "NutsMaking/Baking/p_o", 0.2f, -1, false);
-            for (int i = 0; i < 4; ++i) {
-                rawRolls[i]->runAction(FadeOut::create(3.0f));
-                friedRolls[i]->runAction(FadeIn::create(2.7f));
-            }
-        }),
-        DelayTime::create(3.2f), CallFunc::create([this] {
-            completionEffect();
-            isStoveOffEnabled = 1;
-            hintHand->setPosition(kHandAtStove);
-        }));
-}
-
-std::unique_ptr<Action> GamePlaySceneRollMaking1::stoveOffSequence() {
-    return Sequence::create(
-        DelayTime::create(0.1f), CallFunc::create([this] {
-            stoveFlame->setVisible(false);
-            stoveFlame->stopAllActions();
-            potOil->stopAllActions();
-        }),
-        DelayTime::create(0.2f), CallFunc::create([this] {
-            completionEffect();
-            selectedRoll = 0;
-            isDropBusy = 0;
-            fryingSmoke->stopSystem();
-            for (int i = 0; i < 4; ++i) {
-                scaleUpDown(friedRolls[i], 0.3f, 1.1f, 1.0f);
-                isFriedRollFree[i] = 1;
-            }
-        }));
-}
-
-void GamePlaySceneRollMaking1::pickUpFriedRoll(int i) {
-    playEffect(kSelectRoll, false);
-    selectedRoll = i;
-    // Its pulse would fight the drag's scale, so the roll would flicker and
-    // its drop test would miss; it stops at the pick-up.
-    friedRolls[i]->stopAllActions();
-    friedRolls[i]->setLocalZOrder(kHeldZ);
-}
-
-void GamePlaySceneRollMaking1::dropFriedRoll(int i) {
-    isDropBusy = 1;
-    Sprite* roll = friedRolls[i];
-    roll->setScale(1.0f);
-    isRollOnPlate[i] = 1;
-    isFriedRollFree[i] = isFriedRollHeld[i] = 0;
-    roll->setLocalZOrder(kSettledZ);
-    roll->stopAllActions();
-    roll->setPosition(servingPositions[i]);
-    roll->runAction(Sequence::create(DelayTime::create(0.1f), CallFunc::create([this] {
-        if (!std::all_of(std::begin(isRollOnPlate), std::end(isRollOnPlate), [](uint8_t f) { return f != 0; })) {
-            isDropBusy = 0;
-            completionEffect();
-            return;
-        }
-        completionEffect();
-        shakeNode(nextItem, 10, 0, 0.3f);
-    })));
+        CallFunc::create([this] { frying.open(); }),
+        DelayTime::create(0.2f), CallFunc::create([this] { frying.enableOil(); })));
 }

@@ -5,24 +5,20 @@
 #include "engine/actions/actions.h"
 #include "engine/nodes/sprite.h"
 #include "frame/SceneFactory.h"
+#include "scenes/KitchenKit.h"
 
 using namespace mz;
+using namespace kitchen;
 
 namespace {
 
 constexpr const char* kSelection = "sounds/selection.mp3";
-constexpr const char* kSelectFruit = "sounds/6th-scene-fruits-cutting/select-fruits.mp3";
-constexpr const char* kKnifeLoop = "sounds/6th-scene-fruits-cutting/knife-sound.mp3";
 constexpr const char* kStage6Start = "sounds/6th-scene-fruits-cutting/speaking/start.mp3";
 constexpr const char* kStage7Start = "sounds/7th-mayonnaise/speaking/start.mp3";
 constexpr const char* kStage7End = "sounds/7th-mayonnaise/speaking/end.mp3";
 constexpr const char* kPourLoop = "sounds/7th-mayonnaise/mayonninse.mp3";
 constexpr const char* kSpoonClink = "sounds/7th-mayonnaise/spoon-stove.mp3";
 
-constexpr Vec2 kOnTheBoard{445, 125};
-constexpr Vec2 kKnifeOverBoard{496, 150};
-// Where the knife rests after every cut; it was made a little off it.
-constexpr Vec2 kKnifeRest{798, 134};
 constexpr Vec2 kBottleShown{219, 183};
 constexpr Vec2 kBottleOverBowl{600, 341};
 constexpr Vec2 kSpoonRest{730, 137};
@@ -36,37 +32,37 @@ constexpr uint8_t kStirredIn = 4;
 // The spoon clinks on every this many counted moves.
 constexpr int kClinkEvery = 20;
 
-// The pieces each fruit leaves on the board: the first and how many.
-struct PieceRange {
-    int first;
-    int count;
-};
-constexpr PieceRange kFruitPieces[GamePlaySceneSaladMaking::kFruits] = {{0, 4}, {4, 3}, {0, 0},
-                                                                        {7, 1}, {8, 1}, {0, 0}};
-
-struct FruitLook {
-    const char* picture;
-    int z;
-    Vec2 at;
-};
-constexpr FruitLook kFruitLooks[GamePlaySceneSaladMaking::kFruits] = {
-    {"ScaledMaking/Cutting/item1.png", 1, {317, 167}}, {"ScaledMaking/Cutting/item2.png", 2, {310, 90}},
-    {"ScaledMaking/Cutting/item3.png", 2, {227, 92}},  {"ScaledMaking/Cutting/item4.png", 1, {219, 108}},
-    {"ScaledMaking/Cutting/b-1.png", 3, {142, 88}},    {"ScaledMaking/Cutting/b-2.png", 3, {95, 101}},
-};
-
-Sprite* addPicture(Node* parent, std::string name, const std::string& picture, int z, Vec2 position) {
-    auto sprite = Sprite::create(picture);
-    sprite->setPosition(position);
-    return parent->addChild(std::move(sprite), z, std::move(name));
+// Stage 6: the knife rests a little off the place it is made at from the
+// first cut on.
+CuttingDescription fruitCutting(std::function<void()> allCut) {
+    return {
+        .steps = {"F1", "F2", "F3"},
+        .itemName = "fruits",
+        .items = {{"ScaledMaking/Cutting/item1.png", 1, {317, 167}}, {"ScaledMaking/Cutting/item2.png", 2, {310, 90}},
+                  {"ScaledMaking/Cutting/item3.png", 2, {227, 92}},  {"ScaledMaking/Cutting/item4.png", 1, {219, 108}},
+                  {"ScaledMaking/Cutting/b-1.png", 3, {142, 88}},    {"ScaledMaking/Cutting/b-2.png", 3, {95, 101}}},
+        .knifeStand = {"ScaledMaking/Cutting/k-nife-stand.png", 15, {764, 119}},
+        .knife = {"ScaledMaking/Cutting/knife.png", 14, {794, 135}},
+        .pieceName = "fruitPieces",
+        .piecePicture = "ScaledMaking/Cutting/p-",
+        .piecePositions = {{443, 110}, {454, 92}, {425, 91}, {482, 91}, {462, 95}, {415, 94}, {487, 93}, {458, 107},
+                           {420, 98}},
+        // Fruits 2 and 5 leave none.
+        .piecesOf = {{0, 4}, {4, 3}, {0, 0}, {7, 1}, {8, 1}, {0, 0}},
+        .onTheBoard = {445, 125},
+        .knifeAtItem = {496, 150},
+        .knifeRest = {798, 134},
+        .firstSaw = -25,
+        .selectItem = "sounds/6th-scene-fruits-cutting/select-fruits.mp3",
+        .knifeLoop = "sounds/6th-scene-fruits-cutting/knife-sound.mp3",
+        .allCut = std::move(allCut),
+    };
 }
 
-std::string indexed(const char* name, int i) { return std::string(name) + "[" + std::to_string(i) + "]"; }
-
-Own<ActionInterval> elasticMoveTo(float seconds, Vec2 to) { return EaseElasticInOut::create(MoveTo::create(seconds, to)); }
-Own<ActionInterval> sawBy(float dx) { return EaseBackInOut::create(MoveBy::create(0.5f, {dx, 0})); }
-
 } // namespace
+
+GamePlaySceneSaladMaking::GamePlaySceneSaladMaking()
+    : cutting(fruitCutting([this] { runAction(stageChangeSequence()); })) {}
 
 std::unique_ptr<GamePlaySceneSaladMaking> GamePlaySceneSaladMaking::create() {
     return createSceneLayer<GamePlaySceneSaladMaking>();
@@ -79,40 +75,21 @@ std::unique_ptr<Scene> GamePlaySceneSaladMaking::createScene() {
 // --- creation -------------------------------------------------------------------
 
 bool GamePlaySceneSaladMaking::init() {
-    piecePositions = {{{443, 110}, {454, 92}, {425, 91}, {482, 91}, {462, 95}, {415, 94}, {487, 93}, {458, 107},
-                       {420, 98}}};
     itemPositions = {{{193, 119}, {60, 124}, {199, 125}, {95, 124}, {46, 121}, {40, 121}, {88, 114}, {152, 128},
                       {128, 135}, {190, 124}, {85, 125}, {53, 115}, {204, 129}, {160, 128}}};
-    currentFruit = 0;
     moveCount = 0;
 
     buildFrame({{80, 490}, {560, 490}, 5});
 
-    auto bg = Sprite::create("PizzaMaking/bg.png");
-    bg->setAnchorPoint({0, 0});
-    bg->setPosition(0, 0);
-    background = addChild(std::move(bg), 0, "background");
-    eyeSprite = addPicture(this, "eyeSprite", "PizzaMaking/eye.png", 0, {483, 322});
-    eyeBlink(eyeSprite, 0.07f);
-
-    createStage6();
+    const Background bg = addBackground(*this, "PizzaMaking/bg.png", "PizzaMaking/eye.png", {483, 322});
+    background = bg.background;
+    eyeSprite = bg.eye;
+    cutting.create(*this);
     createStage7();
     buildSteps();
 
     finishFrame();
     return true;
-}
-
-void GamePlaySceneSaladMaking::createStage6() {
-    for (int i = 0; i < kFruits; ++i)
-        fruits[i] = addPicture(this, indexed("fruits", i), kFruitLooks[i].picture, kFruitLooks[i].z, kFruitLooks[i].at);
-    knifeStand = addPicture(this, "knifeStand", "ScaledMaking/Cutting/k-nife-stand.png", 15, {764, 119});
-    knife = addPicture(this, "knife", "ScaledMaking/Cutting/knife.png", 14, {794, 135});
-    for (int i = 0; i < kPieces; ++i) {
-        const std::string picture = "ScaledMaking/Cutting/p-" + std::to_string(i + 1) + ".png";
-        fruitPieces[i] = addPicture(this, indexed("fruitPieces", i), picture, i, piecePositions[i]);
-        fruitPieces[i]->runAction(FadeOut::create(0));
-    }
 }
 
 void GamePlaySceneSaladMaking::createStage7() {
@@ -141,21 +118,7 @@ void GamePlaySceneSaladMaking::createStage7() {
 // --- the step table ---------------------------------------------------------------
 
 void GamePlaySceneSaladMaking::buildSteps() {
-    std::vector<StepRow> rows;
-    // F1 to F3, once per fruit: only the current fruit's flags are ever set,
-    // so these rows test exactly the current fruit's three branches in order.
-    for (int i = 0; i < kFruits; ++i) {
-        rows.push_back(TapStep{.step = "F1", .enabledBy = &isFruitEnabled[i], .target = fruits[i],
-                               .touchSound = kSelectFruit, .resetsScale = true,
-                               .runs = [this, i] { return fruitSequence(i); }});
-        rows.push_back(TapStep{.step = "F2", .enabledBy = &isKnifeMoveEnabled[i], .target = knife,
-                               .touchSound = kSelection, .resetsScale = true,
-                               .runs = [this, i] { return knifeMoveSequence(i); }});
-        // The layer runs the cut, so stopping the knife's saw does not end it.
-        rows.push_back(TapStep{.step = "F3", .enabledBy = &isKnifeCutEnabled[i], .target = knife,
-                               .touchSound = kSelection, .resetsScale = true, .runsOn = this,
-                               .runs = [this, i] { return cutSequence(i); }});
-    }
+    std::vector<StepRow> rows = cutting.rows();
     rows.push_back(TapStep{.step = "M1", .enabledBy = &isMayoEnabled, .target = mayoBottle, .touchSound = kSelection,
                            .resetsScale = true, .runs = [this] { return pouringSequence(); }});
     rows.push_back(TapStep{.step = "M2", .enabledBy = &isSpoonEnabled, .target = spoon, .touchSound = kSelection,
@@ -183,77 +146,13 @@ void GamePlaySceneSaladMaking::onEnterTransitionDidFinish() {
     playEffect(kStage6Start, false);
     runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([this] {
         // The first fruit pulses like every step target; the later ones bounce.
-        pulse(fruits[currentFruit]);
-        isFruitEnabled[currentFruit] = 1;
+        cutting.enableFirst();
     })));
 }
 
 void GamePlaySceneSaladMaking::pulse(Node* node) { scaleUpDown1(node, 0.3f, 1.1f, 1.0f); }
 
-// --- stage 6: fruit cutting ------------------------------------------------------
-
-std::unique_ptr<Action> GamePlaySceneSaladMaking::fruitSequence(int i) {
-    return Sequence::create(
-        DelayTime::create(0.1f), CallFunc::create([this, i] {
-            // It jumps onto the board, over the pieces and under the knife.
-            fruits[i]->setLocalZOrder(13);
-            fruits[i]->setPosition(kOnTheBoard);
-        }),
-        DelayTime::create(0.2f), CallFunc::create([this] { completionEffect(); }),
-        DelayTime::create(0.1f), CallFunc::create([this, i] {
-            pulse(knife);
-            isKnifeMoveEnabled[i] = 1;
-        }));
-}
-
-std::unique_ptr<Action> GamePlaySceneSaladMaking::knifeMoveSequence(int i) {
-    return Sequence::create(
-        elasticMoveTo(0.4f, kKnifeOverBoard),
-        CallFunc::create([this] { completionEffect(); }),
-        DelayTime::create(0.2f), CallFunc::create([this, i] {
-            pulse(knife);
-            isKnifeCutEnabled[i] = 1;
-        }));
-}
-
-std::unique_ptr<Action> GamePlaySceneSaladMaking::cutSequence(int i) {
-    return Sequence::create(
-        DelayTime::create(0.1f), CallFunc::create([this] { startCutting(); }),
-        DelayTime::create(1.0f), CallFunc::create([this, i] { showPieces(i); }),
-        DelayTime::create(1.2f), CallFunc::create([this] { knifeBackToRest(); }),
-        DelayTime::create(0.5f), CallFunc::create([this] { completionEffect(); }),
-        DelayTime::create(0.2f), CallFunc::create([this] { nextFruitOrStageChange(); }));
-}
-
-void GamePlaySceneSaladMaking::startCutting() {
-    playEffect(kKnifeLoop, true);
-    knife->runAction(RepeatForever::create(Sequence::create(sawBy(-25), sawBy(25))));
-}
-
-void GamePlaySceneSaladMaking::showPieces(int i) {
-    const PieceRange range = kFruitPieces[i];
-    for (int k = range.first; k < range.first + range.count; ++k) fruitPieces[k]->runAction(FadeIn::create(1.0f));
-    fruits[i]->runAction(FadeOut::create(1.5f));
-    isFruitCut[i] = 1;
-}
-
-void GamePlaySceneSaladMaking::knifeBackToRest() {
-    stopAllEffect();
-    knife->stopAllActions();
-    knife->runAction(elasticMoveTo(0.4f, kKnifeRest));
-}
-
-void GamePlaySceneSaladMaking::nextFruitOrStageChange() {
-    bool allCut = true;
-    for (uint8_t cut : isFruitCut) allCut = allCut && cut;
-    if (allCut) {
-        runAction(stageChangeSequence());
-        return;
-    }
-    ++currentFruit;
-    scaleUpDown(fruits[currentFruit], 0.3f, 1.1f, 1.0f);
-    isFruitEnabled[currentFruit] = 1;
-}
+// --- stage 6, after the sixth cut ---------------------------------------------------
 
 std::unique_ptr<Action> GamePlaySceneSaladMaking::stageChangeSequence() {
     return Sequence::create(
@@ -271,9 +170,9 @@ std::unique_ptr<Action> GamePlaySceneSaladMaking::stageChangeSequence() {
 
 void GamePlaySceneSaladMaking::clearAwayCutting() {
     background->runAction(TintTo::create(0.7f, 0, 0, 0));
-    knifeStand->runAction(FadeOut::create(0.5f));
-    knife->runAction(FadeOut::create(0.5f));
-    for (Sprite* piece : fruitPieces) piece->runAction(FadeOut::create(0.5f));
+    cutting.knifeStand->runAction(FadeOut::create(0.5f));
+    cutting.knife->runAction(FadeOut::create(0.5f));
+    for (Sprite* piece : cutting.pieces) piece->runAction(FadeOut::create(0.5f));
 }
 
 // --- stage 7: mayonnaise ------------------------------------------------------------

@@ -6,9 +6,8 @@
 // of both stages is made at creation; the bowl and its spoon wait hidden,
 // off screen or at scale 0 until stage 7 opens.
 //
-// The three cutting steps are written once and indexed by the fruit: one row
-// of the step table per fruit and step, enabled only for the current fruit.
-// The stirring grab is a drag row that stays enabled while the player stirs,
+// Stage 6 is the cutting stage (CuttingStage) with six fruits. The stirring
+// grab is a drag row that stays enabled while the player stirs,
 // so lifting the finger and grabbing the spoon again goes on where it was.
 #include <array>
 #include <cstdint>
@@ -17,6 +16,7 @@
 #include "engine/nodes/action.h"
 #include "engine/core/math.h"
 #include "frame/SceneFrame.h"
+#include "scenes/CuttingStage.h"
 
 namespace mz {
 class Sprite;
@@ -28,6 +28,7 @@ public:
     static constexpr int kPieces = 9;
     static constexpr int kBowlItems = 14;
 
+    GamePlaySceneSaladMaking();
     static std::unique_ptr<GamePlaySceneSaladMaking> create();
     static std::unique_ptr<mz::Scene> createScene();
     const char* className() const override { return "GamePlaySceneSaladMaking"; }
@@ -45,20 +46,12 @@ protected:
     void onTouchEnded(mz::Touch* touch) override;
 
 private:
-    void createStage6();
     void createStage7();
     void buildSteps();
 
     void pulse(mz::Node* node);
 
-    // Stage 6.
-    std::unique_ptr<mz::Action> fruitSequence(int i);
-    std::unique_ptr<mz::Action> knifeMoveSequence(int i);
-    std::unique_ptr<mz::Action> cutSequence(int i);
-    void startCutting();
-    void showPieces(int i);
-    void knifeBackToRest();
-    void nextFruitOrStageChange();
+    // Stage 6, after the sixth cut.
     std::unique_ptr<mz::Action> stageChangeSequence();
     void clearAwayCutting();
     // Stage 7.
@@ -73,21 +66,14 @@ private:
     // Shared.
     mz::Sprite* background = nullptr;
     mz::Sprite* eyeSprite = nullptr;
-    // The fruit being cut, 0 to 5; only grows.
-    int32_t currentFruit = 0;
     // Stirring moves inside the band, over the bowl or not.
     int32_t moveCount = 0;
 
-    // Design coordinates of the pieces on the board, and of the salad pieces
-    // in the bowl's own space.
-    std::array<mz::Vec2, kPieces> piecePositions{};
+    // Design coordinates of the salad pieces in the bowl's own space.
     std::array<mz::Vec2, kBowlItems> itemPositions{};
 
     // Stage 6.
-    std::array<mz::Sprite*, kFruits> fruits{};
-    mz::Sprite* knifeStand = nullptr;
-    mz::Sprite* knife = nullptr;
-    std::array<mz::Sprite*, kPieces> fruitPieces{};
+    CuttingStage cutting;
 
     // Stage 7.
     mz::Sprite* saladBowl = nullptr;
@@ -100,10 +86,6 @@ private:
     std::array<mz::Sprite*, kBowlItems> bowlItems{};
 
     // Step flags, all false at creation.
-    uint8_t isFruitEnabled[kFruits] = {};
-    uint8_t isKnifeMoveEnabled[kFruits] = {};
-    uint8_t isKnifeCutEnabled[kFruits] = {};
-    uint8_t isFruitCut[kFruits] = {};
     uint8_t isMayoEnabled = 0;
     uint8_t isSpoonEnabled = 0;
     // Stays set while the player stirs, through every new grab.

@@ -20,6 +20,8 @@ constexpr const char* kCreateTable =
     "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID";
 constexpr const char* kSelectAll = "SELECT key, type, value FROM settings";
 constexpr const char* kUpsert = "INSERT OR REPLACE INTO settings (key, type, value) VALUES (?1, ?2, ?3)";
+// Changes when another connection commits to the file; this one's own commits leave it.
+constexpr const char* kDataVersion = "PRAGMA data_version";
 
 // Waiting this long for another process's lock beats losing the store, in ms.
 constexpr int kBusyTimeoutMs = 2000;
@@ -110,6 +112,7 @@ SqliteSettingsStore::~SqliteSettingsStore() { closeDatabase(); }
 
 SqliteSettingsStore::OpenResult SqliteSettingsStore::openDatabase(std::string& error) {
     values_.clear();
+    stored_.clear();
     // An opened store always holds its table, so an empty file has lost its
     // contents (SQLite would take it as a fresh database).
     std::error_code sizeError;
@@ -157,15 +160,48 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::openDatabase(std::string& e
     }
     sqlite3_finalize(select);
     if (rc != SQLITE_DONE) return fail(rc);
+    stored_ = values_;
 
     if ((rc = sqlite3_prepare_v3(db_, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr)) != SQLITE_OK)
         return fail(rc);
+    if ((rc = sqlite3_prepare_v3(db_, kDataVersion, -1, SQLITE_PREPARE_PERSISTENT, &dataVersion_, nullptr)) !=
+        SQLITE_OK)
+        return fail(rc);
+    seenVersion_ = readDataVersion();
     return OpenResult::Ok;
+}
+
+long long SqliteSettingsStore::readDataVersion() {
+    long long version = -1; // never equal to a real one: the next write goes to the file
+    sqlite3_reset(dataVersion_);
+    if (sqlite3_step(dataVersion_) == SQLITE_ROW) version = sqlite3_column_int64(dataVersion_, 0);
+    sqlite3_reset(dataVersion_);
+    return version;
+}
+
+bool SqliteSettingsStore::fileHolds(const std::string& key, const SettingValue& value) {
+    const long long version = readDataVersion();
+    if (version != seenVersion_ || version < 0) {
+        // Another game on this data directory wrote since we last looked:
+        // what we believed the file holds may be stale, so read it again.
+        seenVersion_ = version;
+        stored_.clear();
+        sqlite3_stmt* select = nullptr;
+        if (sqlite3_prepare_v2(db_, kSelectAll, -1, &select, nullptr) != SQLITE_OK) return false;
+        while (sqlite3_step(select) == SQLITE_ROW)
+            if (std::optional<SettingValue> stored = decode(select))
+                stored_.insert_or_assign(columnText(select, 0), std::move(*stored));
+        sqlite3_finalize(select);
+    }
+    const auto it = stored_.find(key);
+    return it != stored_.end() && it->second == value;
 }
 
 void SqliteSettingsStore::closeDatabase() {
     sqlite3_finalize(upsert_);
     upsert_ = nullptr;
+    sqlite3_finalize(dataVersion_);
+    dataVersion_ = nullptr;
     sqlite3_close(db_);
     db_ = nullptr;
 }
@@ -194,12 +230,10 @@ std::optional<SettingValue> SqliteSettingsStore::get(const std::string& key) con
 }
 
 void SqliteSettingsStore::write(const std::string& key, const SettingValue& value) {
+    values_[key] = value;
     // The game sets the same flags again and again (the touch gate, the
     // loading state); a value the file already holds costs no synced write.
-    auto known = values_.find(key);
-    const bool alreadyStored = known != values_.end() && known->second == value && !unsaved_.count(key);
-    values_[key] = value;
-    if (!db_ || alreadyStored) return;
+    if (!db_ || fileHolds(key, value)) return;
 
     sqlite3_reset(upsert_);
     sqlite3_clear_bindings(upsert_);
@@ -227,9 +261,9 @@ void SqliteSettingsStore::write(const std::string& key, const SettingValue& valu
     if (rc != SQLITE_DONE) {
         log("settings: could not store \"%s\" in %s (%s); it holds for this run only", printable(key).c_str(),
             path_.c_str(), sqlite3_errmsg(db_));
-        unsaved_.insert(key);
+        stored_.erase(key);
     } else {
-        unsaved_.erase(key);
+        stored_.insert_or_assign(key, value);
     }
     // Releases the bound buffers and the statement's read lock.
     sqlite3_reset(upsert_);

@@ -1,7 +1,8 @@
 #pragma once
 // The settings store in one SQLite database file: one table of typed keys,
 // each write committed before it returns (WAL journal, full sync); a value
-// the file already holds is not written again.
+// the file already holds is not written again (checked against the file
+// whenever another connection has written to it since).
 //
 // Opening never fails the game. A damaged file, or one that is no database,
 // is moved aside as "<file>.damaged-<n>" (n counting from 1) with a log line,
@@ -11,7 +12,6 @@
 // process (after one busy wait) also turns the store to memory for the run.
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "engine/services/settings_store.h"
@@ -55,15 +55,20 @@ private:
     OpenResult openDatabase(std::string& error);
     void closeDatabase();
     [[nodiscard]] bool moveAside(std::string& movedTo);
+    long long readDataVersion();
+    // Whether the file holds exactly this value under the key.
+    bool fileHolds(const std::string& key, const SettingValue& value);
 
     std::string path_;
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* dataVersion_ = nullptr;
     // Every value, loaded at open and kept in step with each write, so reads
     // need no query and a write that fails to persist still holds this run.
     std::map<std::string, SettingValue> values_;
-    // Keys whose last write did not reach the file.
-    std::set<std::string> unsaved_;
+    // What the file holds, as of the file's data version `seenVersion_`.
+    std::map<std::string, SettingValue> stored_;
+    long long seenVersion_ = -1;
 };
 
 } // namespace mz

@@ -199,6 +199,30 @@ TEST_F(SqliteStoreTest, AValueWrittenAgainUnchangedCostsNoWrite) {
     EXPECT_FALSE(reader.getBool("touchState", true));
 }
 
+TEST_F(SqliteStoreTest, AnotherGamesWriteDoesNotSwallowAValueThisGameBelievesStored) {
+    SqliteSettingsStore a(dir.str());
+    a.setString("shared", "X");
+    a.setBool("touchState", true);
+    {
+        SqliteSettingsStore b(dir.str());
+        b.setString("shared", "B");
+        b.setBool("touchState", false);
+    }
+    // A sets what it set before; the file holds B's values, so both are written.
+    a.setString("shared", "X");
+    a.setBool("touchState", true);
+    {
+        SqliteSettingsStore reader(dir.str());
+        EXPECT_EQ(reader.getString("shared"), "X");
+        EXPECT_TRUE(reader.getBool("touchState"));
+    }
+    // With no other writer since, the saving holds again.
+    const fs::path wal = db().string() + "-wal";
+    const auto size = fs::file_size(wal);
+    a.setString("shared", "X");
+    EXPECT_EQ(fs::file_size(wal), size);
+}
+
 TEST_F(SqliteStoreTest, KeysWithSqlCharactersAreStoredLiterally) {
     const std::vector<std::string> keys = {
         "'; DROP TABLE settings; --", "x' OR '1'='1", "a\"b", "?1", "%s%n", "key with spaces", "",

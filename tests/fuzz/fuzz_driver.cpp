@@ -49,6 +49,11 @@ int main(int argc, char** argv) {
         }
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(input.data()), input.size());
     }
+    if (mzFuzzShortfall)
+        if (const char* missed = mzFuzzShortfall()) {
+            std::printf("fuzz driver: %s\n", missed);
+            return 1;
+        }
     std::printf("fuzz driver: done\n");
     return 0;
 }

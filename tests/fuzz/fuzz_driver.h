@@ -7,3 +7,7 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+// A target may say, after the driver's last round, what its inputs never
+// reached (null when all was reached); the driver fails the run on it.
+extern "C" const char* mzFuzzShortfall() __attribute__((weak));

@@ -434,7 +434,6 @@ TEST_F(BridgeTest, UnparsableTextWritesTheErrorLineAndOneLogLine) {
         {"", 1},
         {"{\"calling_method_name\":\"onCloseReturn\",\n\n  oops}", 3},
         {R"({"calling_method_name":"onCloseReturn"} trailing)", 1},
-        {std::string(5000, '[') + std::string(5000, ']'), 1},
         {"{\"calling_method_name\":\"onClose\xff\"}", 1},
         // A bare value is not an envelope.
         {R"("onCloseReturn")", 1},
@@ -492,6 +491,45 @@ TEST_F(BridgeTest, EnvelopesWithoutAUsableNameAreDroppedWithALogLine) {
     EXPECT_EQ(calls->count, 0);
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(store->values(), before);
+}
+
+TEST_F(BridgeTest, DeepOrHugeMessagesAreDroppedWithALogLineBeforeTheyReachAnything) {
+    auto calls = std::make_shared<Calls>();
+    listen("AdSelectors", "onCloseReturn", calls);
+    listen("bannerSel", "returnFromBanner", calls);
+    std::vector<std::pair<bool, std::string>> traced;
+    NDKHelper::setTraceObserver([&](bool outgoing, const std::string& text) { traced.emplace_back(outgoing, text); });
+    const auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    const std::string deep = "host: message dropped: nested deeper than 32 levels";
+    const std::string huge = envelope("returnFromBanner", R"({"bundleid":"100","pad":")" + std::string(50 << 20, 'x') + "\"}");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {envelope("onCloseReturn", nested(2000)), deep},
+        {envelope("onCloseReturn", nested(33)), deep},
+        {std::string(5000, '[') + std::string(5000, ']'), deep},
+        // Unclosed is as deep as closed.
+        {envelope("onCloseReturn", std::string(10000, '{')), deep},
+        {huge, "host: message dropped: " + std::to_string(huge.size()) + " bytes, more than 65536"},
+    };
+    const auto before = store->values();
+    for (const auto& [text, line] : cases) {
+        SCOPED_TRACE(text.substr(0, 60));
+        traced.clear();
+        mz::LogCapture log;
+        NDKHelper::receiveFromHost(text);
+        frames(1);
+        EXPECT_EQ(log.lines(), std::vector<std::string>{line});
+        // Too big to copy into the trace; the deep one is small enough to show.
+        EXPECT_EQ(traced.size(), text.size() > 65536 ? 0u : 1u);
+    }
+    EXPECT_EQ(calls->count, 0);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(store->values(), before);
+
+    // At the bound, and with brackets inside strings, the message still arrives.
+    NDKHelper::receiveFromHost(envelope("onCloseReturn", "[" + nested(30) + ",\"" + std::string(100, '[') + "\\\"\"]"));
+    frames(1);
+    ASSERT_EQ(calls->count, 1);
+    EXPECT_TRUE(calls->data.isArray());
 }
 
 TEST_F(BridgeTest, ArbitraryBytesNeverCrash) {

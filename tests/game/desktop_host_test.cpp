@@ -52,12 +52,16 @@ protected:
     }
 };
 
-TEST_F(DesktopHostWithoutAdsTest, NoBannerHeightNoBandNoCard) {
+TEST_F(DesktopHostWithoutAdsTest, NoBannerHeightNoBandNoCardAndTheInterstitialClosesAtOnce) {
     SendMessageWithParams("loadAdMobBanner", mz::Value::dictionary({{"bundleid", mz::Value("loadADMob")}}));
     SendMessageWithParams("showAd");
     SendMessageWithParams("loadAdMobInterstitial", mz::Value::dictionary({{"bundleid", mz::Value("loadADMob")}}));
+    EXPECT_TRUE(incoming.empty()) << "answered on the engine thread, not inside the call";
+    frames(1);
+    ASSERT_EQ(incoming.size(), 1u);
+    EXPECT_NE(incoming[0].find("\"onCloseReturn\""), std::string::npos) << incoming[0];
     frames(10);
-    EXPECT_TRUE(incoming.empty());
+    EXPECT_EQ(incoming.size(), 1u);
     EXPECT_FALSE(host.bannerShown());
     EXPECT_FALSE(host.interstitialShown());
     for (const auto& v : director().drawList().vertices()) {

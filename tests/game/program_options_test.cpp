@@ -33,6 +33,30 @@ TEST(ProgramOptions, NewFlagsParseAndStayOffByDefault) {
     EXPECT_GT(gameVersion().size(), std::string("marzipanville ").size());
 }
 
+TEST(ProgramOptions, RemindersAndHostTakeOnlyTheirWords) {
+    GameOptions plain;
+    ASSERT_FALSE(parseGameOptions({}, plain));
+    EXPECT_FALSE(plain.reminders.has_value());
+    EXPECT_FALSE(plain.desktopHost);
+    GameOptions set;
+    ASSERT_FALSE(parseGameOptions({"--reminders", "off", "--host", "desktop"}, set));
+    EXPECT_EQ(set.reminders, false);
+    EXPECT_TRUE(set.desktopHost);
+    ASSERT_FALSE(parseGameOptions({"--reminders", "on", "--host", "scripted"}, set));
+    EXPECT_EQ(set.reminders, true);
+    EXPECT_FALSE(set.desktopHost);
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"--reminders"}, {"--reminders", "yes"}, {"--host"}, {"--host", "phone"}}) {
+        GameOptions o;
+        const auto error = parseGameOptions(bad, o);
+        ASSERT_TRUE(error) << bad[0];
+        EXPECT_NE(error->find(bad[0]), std::string::npos) << *error;
+    }
+    const std::string help = gameUsage();
+    EXPECT_NE(help.find("--reminders on|off"), std::string::npos);
+    EXPECT_NE(help.find("--host scripted|desktop"), std::string::npos);
+}
+
 TEST(ProgramOptions, VerboseOrTheEnvironmentSendsLogsToTheTerminal) {
     unsetenv("MARZIPANVILLE_LOG");
     GameOptions o;

@@ -382,6 +382,41 @@ TEST_F(RunnerTest, GameEndingItselfStopsWithItsCode) {
     EXPECT_FALSE(r.setting("after"));
 }
 
+// Against the window's host with no ad, every frame scene's loading screen
+// ends on the host's close, about 2 s after the scene is made (the
+// interstitial is asked for at show + 1 s); with ads the card stays its 5 s
+// and the bar ends the screen first.
+TEST_F(RunnerTest, DesktopHostEndsEachLoadingScreenAtItsInterstitial) {
+    const char* scenes[] = {"GamePlaySceneAnnoucement", "GamePlayScenePizzaMaking", "GamePlaySceneSaladMaking",
+                            "GamePlaySceneNutsMaking",  "GamePlaySceneRollMaking",  "GamePlaySceneRollMaking1",
+                            "GamePlaySceneDressing"};
+    for (bool ads : {false, true}) {
+        for (const char* scene : scenes) {
+            SCOPED_TRACE(std::string(scene) + (ads ? " with ads" : ""));
+            fs::remove_all(data());
+            GameOptions o = options();
+            o.startScene = scene;
+            o.desktopHost = true;
+            o.ads = ads;
+            Played r = run(std::string("until scene ") + scene + " 5\nwait 7\n", o);
+            ASSERT_EQ(r.code, 0);
+            double created = -1;
+            for (const json_t* e : r.of("scene"))
+                if (str(e, "name") == scene && str(e, "phase") == "created") created = num(e, "t");
+            ASSERT_GE(created, 0);
+            double ended = -1;
+            for (const json_t* e : r.of("setting"))
+                if (str(e, "key") == "isOnLoading" && json_is_false(json_object_get(e, "value")) && ended < 0)
+                    ended = num(e, "t") - created;
+            EXPECT_NEAR(ended, ads ? 6.0 : 2.0, 0.1);
+            int closes = 0;
+            for (const json_t* e : r.of("host-in")) closes += str(e, "text").find("onCloseReturn") != std::string::npos;
+            // With ads the card closes by itself at 7 s, after the bar.
+            EXPECT_EQ(closes, 1);
+        }
+    }
+}
+
 // The sample promotion site on the test's own loopback server, and the
 // replay that shows its promoted apps on the exit panel.
 class PromotionReplayTest : public RunnerTest {

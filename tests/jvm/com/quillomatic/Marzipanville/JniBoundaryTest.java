@@ -3,7 +3,8 @@ package com.quillomatic.Marzipanville;
 // Loads the game's native library into this JVM, starts the game headless,
 // lets it ask for a banner, answers with a banner report through the native
 // method, and checks that the game's outgoing messages reach the static
-// method: "hideAd" after the report. Exit status 0 when they do.
+// method: "hideAd" after the report, and nothing, not a crash, after a
+// message too deep or too big. Exit status 0 when they do.
 public class JniBoundaryTest {
     static native boolean startGame(String assets);
     static native void runFrames(int count);
@@ -12,6 +13,15 @@ public class JniBoundaryTest {
     static void fail(String why) {
         System.err.println("jni boundary: " + why + "; received " + AndroidNDKHelper.received);
         System.exit(1);
+    }
+
+    // Hands the text to the game, runs two frames and says whether "hideAd" came back.
+    static boolean answer(String text) {
+        int before = AndroidNDKHelper.received.size();
+        new AndroidNDKHelper().CPPNativeCallHandler(text);
+        runFrames(2);
+        return AndroidNDKHelper.received.subList(before, AndroidNDKHelper.received.size())
+            .contains("{\"calling_method_name\":\"hideAd\"}");
     }
 
     public static void main(String[] args) {
@@ -26,14 +36,19 @@ public class JniBoundaryTest {
             boolean asked = AndroidNDKHelper.received.stream().anyMatch(e -> e.contains("\"loadAdMobBanner\""));
             if (!asked) fail("the game never asked for a banner");
         }
-        int before = AndroidNDKHelper.received.size();
-        new AndroidNDKHelper().CPPNativeCallHandler(
+        // On this thread's stack (the JVM's 1 MB): a message nested 2,000
+        // levels deep, then a 50 MB banner report; the game refuses both and
+        // still answers the plain report after them.
+        String deep = "[".repeat(2000) + "]".repeat(2000);
+        if (answer("{\"calling_method_name\":\"returnFromBanner\",\"calling_method_params\":" + deep + "}"))
+            fail("the deep message was answered");
+        if (answer("{\"calling_method_name\":\"returnFromBanner\",\"calling_method_params\":{\"bundleid\":\"100\","
+                   + "\"pad\":\"" + "x".repeat(50 << 20) + "\"}}"))
+            fail("the 50 MB banner report was taken");
+        boolean hidden = answer(
             "{\"calling_method_name\":\"returnFromBanner\",\"calling_method_params\":{\"bundleid\":\"100\"}}");
-        runFrames(2);
-        boolean hidden = AndroidNDKHelper.received.subList(before, AndroidNDKHelper.received.size())
-                             .contains("{\"calling_method_name\":\"hideAd\"}");
         stopGame();
         if (!hidden) fail("no hideAd after the banner report");
-        System.out.println("jni boundary: hideAd received after the banner report");
+        System.out.println("jni boundary: hideAd received after the banner report, none after the deep or huge one");
     }
 }
