@@ -84,7 +84,7 @@ std::vector<StepRow> MeatMachineKitchen::machineRows() {
         rows.push_back(DragStep{.step = "K2", .free = &isMeatFree[p], .held = &isMeatHeld[p], .target = meatPieces[p],
                                 .pickUp = [this, p] { pickUpMeat(p); },
                                 .dropWhen = [](Vec2 at) { return at.x > 500; },
-                                .drop = [this, p] { dropMeat(p); }, .dropPoint = {700, 300}});
+                                .drop = [this, p] { dropMeat(p); }, .dropPoint = kHandOverOpening});
     }
     rows.push_back(TapStep{.step = "K3", .enabledBy = &isSwitchOffEnabled, .target = meatMachine,
                            .touchSound = sounds_.onButton, .stops = machineSwitch,
