@@ -46,6 +46,9 @@ public:
     // Play without a pointer: the shown panel's buttons, "no" first and
     // "yes" last; none while the panel is hidden.
     std::vector<mz::Node*> focusButtons() const;
+    // The panel's own picture, wherever it is on its slide; null before a
+    // panel is loaded.
+    mz::Node* panelPicture() const { return panelBox; }
 
 private:
     void loadPanel(const char* file);

@@ -418,6 +418,13 @@ bool mainAd::focusButtons(std::vector<Node*>& out) const {
     return false;
 }
 
+std::vector<Node*> mainAd::panelPictures() const {
+    std::vector<Node*> out;
+    for (Node* n : {static_cast<Node*>(adPicture), policyCross ? policyCross->getParent() : nullptr, exitText})
+        if (n) out.push_back(n);
+    return out;
+}
+
 void mainAd::closeExitPanel() {
     isExitShown = 0;
     (void)readBool(keys::isOnLoading);

@@ -49,6 +49,9 @@ public:
     // main menu (the ad, the exit panel, "no" first); false when they sit
     // beside the main menu's own buttons.
     bool focusButtons(std::vector<mz::Node*>& out) const;
+    // The pictures of its panels (the ad, the policy window, the exit
+    // panel), wherever they are on their slides.
+    std::vector<mz::Node*> panelPictures() const;
 
 private:
     void defaultStart();

@@ -65,8 +65,14 @@ FocusScene focusTargets(Scene* running) {
     auto* layer = findLayer<loadAd>(*running);
     if (!layer) return scene;
 
+    auto* exit = findLayer<exitMenu>(*layer);
+    auto* overlay = findLayer<mainAd>(*layer);
+    if (exit && exit->panelPicture()) scene.panels.push_back(exit->panelPicture());
+    if (overlay)
+        for (Node* p : overlay->panelPictures()) scene.panels.push_back(p);
+
     // A shown panel takes the focus from the scene under it.
-    if (auto* exit = findLayer<exitMenu>(*layer)) {
+    if (exit) {
         std::vector<Node*> buttons = exit->focusButtons();
         if (!buttons.empty()) {
             for (Node* b : buttons) addUnique(scene.targets, {b, FocusTarget::Kind::Button});
@@ -76,7 +82,6 @@ FocusScene focusTargets(Scene* running) {
         }
     }
     std::vector<Node*> overlayButtons;
-    auto* overlay = findLayer<mainAd>(*layer);
     if (overlay && overlay->focusButtons(overlayButtons)) {
         for (Node* b : overlayButtons) addUnique(scene.targets, {b, FocusTarget::Kind::Button});
         scene.start = overlayButtons.empty() ? nullptr : overlayButtons.front();
@@ -107,6 +112,16 @@ FocusScene focusTargets(Scene* running) {
     scene.start = layer->focusStart();
     if (Node* on = layer->goOnButton(); on && scene.find(on)) scene.goesOn = on;
     return scene;
+}
+
+Rect uprightBox(const Node& node) {
+    const Size size = node.getContentSize();
+    const Affine toWorld = node.getNodeToWorldTransform();
+    const Vec2 centre = toWorld.apply({size.width / 2, size.height / 2});
+    // The lengths of the node's own axes in design units: scale without the turn.
+    const Vec2 o = toWorld.apply({0, 0}), x = toWorld.apply({1, 0}), y = toWorld.apply({0, 1});
+    const float w = size.width * (x - o).length(), h = size.height * (y - o).length();
+    return {centre.x - w / 2, centre.y - h / 2, w, h};
 }
 
 Rect designBox(const Node& node) {

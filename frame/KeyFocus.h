@@ -33,6 +33,8 @@ struct FocusScene {
     // The button that goes on once the scene is done; none until then.
     mz::Node* goesOn = nullptr;
     bool panelShown = false;
+    // The panels' pictures: what is drawn over the scene's own objects.
+    std::vector<mz::Node*> panels;
     const FocusTarget* find(const mz::Node* node) const;
     bool hasStepTarget() const;
     const FocusTarget* firstStepTarget() const;
@@ -42,3 +44,6 @@ FocusScene focusTargets(mz::Scene* running);
 
 // The node's bounding box in design units.
 mz::Rect designBox(const mz::Node& node);
+// The node's box as it stands upright, in design units: a spinning button's
+// box keeps its size.
+mz::Rect uprightBox(const mz::Node& node);

@@ -52,17 +52,45 @@ std::string sceneName(const Scene* s) {
     return s->getName().empty() ? s->className() : s->getName();
 }
 
-void quad(DrawList& list, Vec2 a, Vec2 b, Color4B c) {
-    Vertex q[4] = {{a.x, b.y, c, 0, 0}, {b.x, b.y, c, 0, 0}, {b.x, a.y, c, 0, 0}, {a.x, a.y, c, 0, 0}};
+// A rectangle in window pixels, x0 < x1 and y0 < y1.
+struct Px {
+    float x0, y0, x1, y1;
+};
+
+Px toPixels(const Rect& design, const Affine& toWindow) {
+    const Vec2 a = toWindow.apply(design.origin), b = toWindow.apply({design.maxX(), design.maxY()});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+// Fills `r` except where the covers lie: the ring passes under a panel.
+void fill(DrawList& list, Px r, const std::vector<Px>& covers, size_t from, Color4B c) {
+    if (r.x0 >= r.x1 || r.y0 >= r.y1) return;
+    for (size_t i = from; i < covers.size(); ++i) {
+        const Px& k = covers[i];
+        if (k.x1 <= r.x0 || k.x0 >= r.x1 || k.y1 <= r.y0 || k.y0 >= r.y1) continue;
+        const float y0 = std::max(r.y0, k.y0), y1 = std::min(r.y1, k.y1);
+        fill(list, {r.x0, r.y0, r.x1, k.y0}, covers, i + 1, c);
+        fill(list, {r.x0, k.y1, r.x1, r.y1}, covers, i + 1, c);
+        fill(list, {r.x0, y0, k.x0, y1}, covers, i + 1, c);
+        fill(list, {k.x1, y0, r.x1, y1}, covers, i + 1, c);
+        return;
+    }
+    Vertex q[4] = {{r.x0, r.y1, c, 0, 0}, {r.x1, r.y1, c, 0, 0}, {r.x1, r.y0, c, 0, 0}, {r.x0, r.y0, c, 0, 0}};
     list.addQuad(nullptr, BlendMode::Normal, q);
 }
 
-// A frame of `width` pixels just inside the rectangle lo..hi (window pixels).
-void frame(DrawList& list, Vec2 lo, Vec2 hi, float width, Color4B c) {
-    quad(list, lo, {hi.x, lo.y + width}, c);
-    quad(list, {lo.x, hi.y - width}, hi, c);
-    quad(list, {lo.x, lo.y + width}, {lo.x + width, hi.y - width}, c);
-    quad(list, {hi.x - width, lo.y + width}, {hi.x, hi.y - width}, c);
+// A frame `width` pixels wide just inside `r`.
+void frame(DrawList& list, Px r, float width, const std::vector<Px>& covers, Color4B c) {
+    fill(list, {r.x0, r.y0, r.x1, r.y0 + width}, covers, 0, c);
+    fill(list, {r.x0, r.y1 - width, r.x1, r.y1}, covers, 0, c);
+    fill(list, {r.x0, r.y0 + width, r.x0 + width, r.y1 - width}, covers, 0, c);
+    fill(list, {r.x1 - width, r.y0 + width, r.x1, r.y1 - width}, covers, 0, c);
+}
+
+bool within(const Node* node, const Node* ancestor) {
+    for (const Node* n = node; n; n = n->getParent())
+        if (n == ancestor) return true;
+    return false;
 }
 
 } // namespace
@@ -308,16 +336,23 @@ void KeyPlay::update() {
 
 void KeyPlay::draw(DrawList& list, const GLView& view) {
     if (!ringShown() || !focus_ || director().isInTransition()) return;
-    const Rect box = designBox(*focus_);
+    const Affine toWindow = view.designToWindow();
+    // Above the scene, under the panels drawn over it; on a panel's own
+    // button it is the panel's.
+    std::vector<Px> covers;
+    for (Node* panel : focusTargets(scene_).panels)
+        if (panel->isVisibleInTree() && !within(focus_, panel)) covers.push_back(toPixels(designBox(*panel), toWindow));
     // A gentle breath of the margin, in game time so shots repeat.
     const double t = director().getTotalTime();
     const float margin = 7.0f + 3.0f * static_cast<float>(std::sin(t * 2 * std::numbers::pi / 1.2));
-    const Affine toWindow = view.designToWindow();
+    const Rect box = uprightBox(*focus_);
+    const Px ring = toPixels({box.minX() - margin, box.minY() - margin, box.size.width + 2 * margin,
+                              box.size.height + 2 * margin},
+                             toWindow);
     const float s = view.getScaleY();
-    const Vec2 lo = toWindow.apply({box.minX() - margin, box.maxY() + margin});
-    const Vec2 hi = toWindow.apply({box.maxX() + margin, box.minY() - margin});
-    const float bright = std::max(3.0f, 5.0f * s), dark = std::max(1.0f, 2.0f * s);
+    const float bright = std::max(4.0f, 6.0f * s), dark = std::max(2.0f, 2.5f * s);
     // Dark edges on both sides keep the yellow clear on light and dark pictures.
-    frame(list, {lo.x - dark, lo.y - dark}, {hi.x + dark, hi.y + dark}, bright + 2 * dark, {0, 0, 0, 220});
-    frame(list, lo, hi, bright, {255, 210, 0, 255});
+    frame(list, {ring.x0 - dark, ring.y0 - dark, ring.x1 + dark, ring.y1 + dark}, bright + 2 * dark, covers,
+          {0, 0, 0, 220});
+    frame(list, ring, bright, covers, {255, 210, 0, 255});
 }
