@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <jansson.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -87,15 +88,22 @@ GameOptions optionsIn(const fs::path& dir, const std::string& scriptFile) {
 }
 
 // The ring's own yellow, exactly; the game's pictures never use it.
-int ringPixels(const fs::path& png) {
+// In window pixels, top left; the whole picture by default.
+struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = 1 << 20, y1 = 1 << 20;
+};
+int ringPixels(const fs::path& png, PixelBox in = {}) {
     mz::SdlImageDecoder decoder;
     std::string error;
     auto img = decoder.decodeFile(png.string(), error);
     EXPECT_TRUE(img) << png << ": " << error;
     if (!img) return -1;
     int n = 0;
-    for (size_t i = 0; i + 3 < img->rgba.size(); i += 4)
-        n += img->rgba[i] == 255 && img->rgba[i + 1] == 210 && img->rgba[i + 2] == 0;
+    for (int y = std::max(0, in.y0); y < std::min(img->height, in.y1); ++y)
+        for (int x = std::max(0, in.x0); x < std::min(img->width, in.x1); ++x) {
+            const uint8_t* p = &img->rgba[(static_cast<size_t>(y) * static_cast<size_t>(img->width) + static_cast<size_t>(x)) * 4];
+            n += p[0] == 255 && p[1] == 210 && p[2] == 0;
+        }
     return n;
 }
 
@@ -230,6 +238,19 @@ TEST_F(KeysTest, TheRingShowsFromTheFirstKeyAndHidesAtTheFirstTouch) {
     EXPECT_GT(ringPixels(data / "again.png"), 200);
     // The tab after the touch shows the ring where it was, without moving it.
     EXPECT_EQ(r.focus(), std::vector<std::string>{"onion"});
+}
+
+// On a first start the policy window lies over the main menu, play half
+// under it: the focus starts on play and its ring passes under the window.
+TEST_F(KeysTest, TheRingStartsOnPlayAndPassesUnderThePolicyWindow) {
+    Played r = run("until scene MainMenu 10\nwait 1\nkey tab\nwait 0.3\ncapture menu.png\nquit\n", "");
+    ASSERT_EQ(r.code, 0);
+    EXPECT_EQ(r.focus(), std::vector<std::string>{"playItem"});
+    const fs::path shot = dir.path() / "data" / "menu.png";
+    EXPECT_GT(ringPixels(shot), 200);
+    // The policy window's inside, at 960 x 640 (its picture spans about
+    // 205..755 by 145..490 pixels there).
+    EXPECT_EQ(ringPixels(shot, {215, 155, 745, 480}), 0);
 }
 
 TEST_F(KeysTest, WithNoKeyPressedNothingOfOursIsInTheTrace) {
