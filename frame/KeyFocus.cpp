@@ -67,6 +67,8 @@ FocusScene focusTargets(Scene* running) {
 
     auto* exit = findLayer<exitMenu>(*layer);
     auto* overlay = findLayer<mainAd>(*layer);
+    // The loading screen covers the kitchen it opens.
+    if (Node* loading = layer->getLoadingScreen()) scene.panels.push_back(loading);
     if (exit && exit->panelPicture()) scene.panels.push_back(exit->panelPicture());
     if (overlay)
         for (Node* p : overlay->panelPictures()) scene.panels.push_back(p);
