@@ -226,7 +226,8 @@ TEST_F(KeysTest, TheExitPanelStartsOnNoAndGivesTheFocusBack) {
 }
 
 TEST_F(KeysTest, TheRingShowsFromTheFirstKeyAndHidesAtTheFirstTouch) {
-    Played r = run("until scene GamePlayScenePizzaMaking 5\nwait 1\n"
+    // Past the loading screen, which the ring passes under.
+    Played r = run("until scene GamePlayScenePizzaMaking 5\nwait 6\n"
                    "capture before.png\nkey tab\ncapture keyed.png\ntap 10 10\ncapture touched.png\n"
                    "key tab\ncapture again.png\nquit\n",
                    kPizza);
