@@ -23,9 +23,15 @@ constexpr const char* kExitPath = "/quillomatic_extra/universal/back_exit.xml";
 constexpr const char* kRulesPath = "/quillomatic_extra/universal/start_universal_landscape.txt";
 constexpr const char* kRequestTag = "Get Response";
 constexpr double kConnectTimeoutSeconds = 4.0;
+// A picture gets as long as a text, however slowly its bytes come: the
+// headless runner's frame waits for it.
+constexpr double kPictureTimeoutSeconds = 30.0;
 // A promotion picture is a few hundred cells of icons; anything larger is
 // refused before it reaches the decoder.
 constexpr std::size_t kMaxPictureBytes = 2u << 20;
+// The texts are stored whole in the settings on every scene; the sample
+// site's are a few hundred bytes.
+constexpr std::size_t kMaxTextBytes = 64u << 10;
 
 struct Picture {
     const char* file;
@@ -235,6 +241,7 @@ void Promotion::request(const char* path,
     r.url = base.empty() ? std::string() : base + path;
     r.tag = kRequestTag;
     r.connectTimeoutSeconds = kConnectTimeoutSeconds;
+    httpClient->setMaxBodyBytes(kMaxTextBytes);
     HttpClient* client = httpClient.get();
     r.onComplete = [this, client, completion](const HttpResponse& response) { (this->*completion)(client, response); };
     httpClient->send(std::move(r));
@@ -298,6 +305,7 @@ void Promotion::downloadImageFromUrl(const std::vector<std::string>& urls, const
     for (auto& entry : units) batch.push_back(std::move(entry.second));
     // Read when the batch is made, so it goes first.
     downloader->setConnectionTimeout(kConnectTimeoutSeconds);
+    downloader->setTotalTimeout(kPictureTimeoutSeconds);
     downloader->setMaxFileBytes(kMaxPictureBytes);
     downloader->createDownloadFileTasks(std::move(batch), batchId);
 }

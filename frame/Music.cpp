@@ -30,7 +30,12 @@ unsigned Music::playEffect(const std::string& path, bool loop) {
         mz::audio().announceUnheard(path);
         return 0;
     }
-    return mz::audio().playEffect(path, loop, 1.0f, 0.0f, 1.0f);
+    const unsigned id = mz::audio().playEffect(path, loop, 1.0f, 0.0f, 1.0f);
+    if (loop || isLeaving()) {
+        std::erase_if(stopAtExit_, [](unsigned playing) { return !mz::audio().isEffectPlaying(playing); });
+        stopAtExit_.push_back(id);
+    }
+    return id;
 }
 
 void Music::playEffectWithDelay(const std::string& path, float delay, mz::Node* layer) {
@@ -39,9 +44,23 @@ void Music::playEffectWithDelay(const std::string& path, float delay, mz::Node* 
                                           mz::CallFunc::create([this, path] { playEffect(path, false); })));
 }
 
-void Music::stopEffect(unsigned id) { mz::audio().stopEffect(id); }
+void Music::stopEffect(unsigned id) {
+    std::erase(stopAtExit_, id);
+    mz::audio().stopEffect(id);
+}
 
-void Music::stopAllEffect() { mz::audio().stopAllEffects(); }
+void Music::stopAllEffect() {
+    stopAtExit_.clear();
+    mz::audio().stopAllEffects();
+}
+
+void Music::stopLeavingEffects() {
+    // Only those still playing: a stop of a finished id would say nothing
+    // but still show in the trace.
+    for (unsigned id : stopAtExit_)
+        if (mz::audio().isEffectPlaying(id)) mz::audio().stopEffect(id);
+    stopAtExit_.clear();
+}
 
 void Music::addSoundButton(mz::Vec2 position, mz::Node* layer) {
     if (!layer) return;

@@ -3,6 +3,7 @@
 // music and any number of effects, under the stored sound settings, and an
 // optional sound on/off button.
 #include <string>
+#include <vector>
 
 #include "engine/nodes/menu.h"
 
@@ -22,6 +23,10 @@ public:
     void playEffectWithDelay(const std::string& path, float delay, mz::Node* layer);
     void stopEffect(unsigned id);
     void stopAllEffect();
+    // Stops, by their ids, the loops this object started and the sounds it
+    // started while leaving, those that still play; other one-shot sounds
+    // play out.
+    void stopLeavingEffects();
 
     void addSoundButton(mz::Vec2 position, mz::Node* layer);
     void addSoundButton(float x, float y, mz::Node* layer) { addSoundButton({x, y}, layer); }
@@ -39,4 +44,11 @@ protected:
     bool effectsOn = false;
     mz::MenuItemImage* soundItem = nullptr;
     mz::Menu* soundMenu = nullptr;
+
+    // Whether the object's scene is on its way out (a sound started then
+    // belongs to nothing the player will see).
+    virtual bool isLeaving() const { return false; }
+
+private:
+    std::vector<unsigned> stopAtExit_;
 };

@@ -103,6 +103,17 @@ Vec2 SceneFrame::designPoint(Touch* touch) {
     return Director::instance().convertToGL(touch->getLocationInView());
 }
 
+bool SceneFrame::onTouchBegan(Touch* touch) {
+    const Vec2 p = designPoint(touch);
+    sparkleAt(p);
+    if (isExitDialogShown) return false;
+    return steps.touchBegan(*touch, p);
+}
+
+void SceneFrame::onTouchMoved(Touch* touch) { steps.touchMoved(*touch, designPoint(touch)); }
+
+void SceneFrame::onTouchEnded(Touch* touch) { steps.touchEnded(*touch); }
+
 void SceneFrame::sparkleAt(Vec2 p) {
     if (!touchSparkle) return;
     touchSparkle->setPosition(p);
@@ -114,7 +125,12 @@ void SceneFrame::completionEffect() {
     playEffect("sounds/completion.mp3", false);
 }
 
+bool SceneFrame::isLeaving() const {
+    const Director& d = Director::instance();
+    return d.isInTransition() && getParent() && getParent() != d.getRunningScene();
+}
+
 void SceneFrame::onExit() {
-    if (mz::services().audio) stopAllEffect();
+    if (mz::services().audio) stopLeavingEffects();
     loadAd::onExit();
 }

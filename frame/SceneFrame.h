@@ -32,9 +32,11 @@ public:
     mz::ParticleSystem* getCompletionBurst() const { return completionBurst; }
     mz::ParticleSystem* getTouchSparkle() const { return touchSparkle; }
 
-    // Stops every effect: the outgoing scene runs on until the middle of the
-    // fade, so a node's sequence may start a loop there that must not play
-    // on into the next scene.
+    // Stops the loops the scene started, and what it started during its
+    // fade out: the outgoing scene runs on until the middle of the fade, so
+    // a node's sequence may start a loop or a line there that must not play
+    // on into the next scene. Other one-shot sounds (the camera's chime)
+    // play out across the fade.
     void onExit() override;
 
     const StepTable& stepTable() const { return steps; }
@@ -44,6 +46,9 @@ public:
     void completionEffect();
 
 protected:
+    // During a fade out of this scene: the director already names another.
+    bool isLeaving() const override;
+
     // Steps before the scene's own content, in their order: texture cache
     // purged, touch listener, buttons and menu, loading screen, black strip,
     // exit layer, burst and sparkle.
@@ -58,10 +63,13 @@ protected:
     void addStripAndExitLayer(mz::Menu* menu);
     static std::unique_ptr<mz::ParticleSystem> makeCompletionBurst();
 
-    // Touch handlers the listener calls; scenes override them.
-    virtual bool onTouchBegan(mz::Touch* touch) { (void)touch; return false; }
-    virtual void onTouchMoved(mz::Touch* touch) { (void)touch; }
-    virtual void onTouchEnded(mz::Touch* touch) { (void)touch; }
+    // Touch handlers the listener calls. By default a kitchen's: the touch in
+    // design coordinates, the sparkle, the exit-dialog gate, then the step
+    // table, which claims the touch when a drag row picks it up; moves and
+    // the end of the touch go to the table too.
+    virtual bool onTouchBegan(mz::Touch* touch);
+    virtual void onTouchMoved(mz::Touch* touch);
+    virtual void onTouchEnded(mz::Touch* touch);
 
     // The touch in design coordinates, through the view, as every scene
     // converts it.
@@ -72,7 +80,7 @@ protected:
     static bool hits(mz::Node* node, mz::Vec2 p) { return StepTable::hits(node, p); }
 
     // The kitchen's touch steps, built at the end of its creation.
-    StepTable steps{this};
+    StepTable steps{this, this};
 
     mz::MenuItemImage* backItem = nullptr;
     mz::MenuItemImage* nextItem = nullptr;

@@ -6,6 +6,19 @@
 
 using namespace mz;
 
+namespace {
+std::function<void(const StepFired&)>& stepObserver() {
+    static std::function<void(const StepFired&)> observer;
+    return observer;
+}
+} // namespace
+
+void StepTable::setObserver(std::function<void(const StepFired&)> observer) { stepObserver() = std::move(observer); }
+
+void StepTable::tell(const char* step, const char* how) const {
+    if (stepObserver()) stepObserver()({step, owner_ ? owner_->className() : "", how});
+}
+
 void StepTable::setRows(std::vector<StepRow> rows) {
     rows_ = std::move(rows);
     claimedRow_ = claimingTouch_ = -1;
@@ -34,6 +47,7 @@ bool StepTable::touchBegan(const Touch& touch, Vec2 p) {
         if (drag.held) *drag.held = 1;
         claimedRow_ = static_cast<int>(i);
         claimingTouch_ = touch.getId();
+        tell(drag.step, "pick-up");
         if (drag.pickUp) drag.pickUp();
         return true;
     }
@@ -41,6 +55,7 @@ bool StepTable::touchBegan(const Touch& touch, Vec2 p) {
 }
 
 void StepTable::fire(const TapStep& step) {
+    tell(step.step, "tap");
     if (step.touchSound && music_) music_->playEffect(step.touchSound, false);
     if (step.clearsFlag) *step.enabledBy = 0;
     (step.stops ? step.stops : step.target)->stopAllActions();
@@ -57,7 +72,10 @@ void StepTable::touchMoved(const Touch& touch, Vec2 p) {
     if (drag.dropLock && *drag.dropLock) return;
     if (drag.follows) placeAt(drag.dragged ? drag.dragged : drag.target, p);
     if (drag.onMove) drag.onMove(p);
-    if (drag.dropWhen && drag.dropWhen(p) && drag.drop) drag.drop();
+    if (drag.dropWhen && drag.dropWhen(p) && drag.drop) {
+        tell(drag.step, "drop");
+        drag.drop();
+    }
 }
 
 void StepTable::touchEnded(const Touch& touch) {

@@ -64,11 +64,24 @@ struct DragStep {
 
 using StepRow = std::variant<TapStep, DragStep>;
 
+// A row that fired: a tap row's tap, a drag row's pick-up or its drop, with
+// the row's step name and the class of the scene layer that owns the table.
+struct StepFired {
+    const char* step;
+    const char* scene;
+    const char* how;  // "tap", "pick-up" or "drop"
+};
+
 class StepTable {
 public:
-    // Plays the touch sounds through `music`.
-    explicit StepTable(Music* music = nullptr) : music_(music) {}
+    // Plays the touch sounds through `music`; `owner` is the layer whose
+    // class names the scene in what the observer is told.
+    explicit StepTable(Music* music = nullptr, const mz::Node* owner = nullptr) : music_(music), owner_(owner) {}
     void setMusic(Music* music) { music_ = music; }
+
+    // Told of every row that fires, in every table (the runner's trace);
+    // null: nobody.
+    static void setObserver(std::function<void(const StepFired&)> observer);
 
     void setRows(std::vector<StepRow> rows);
     const std::vector<StepRow>& rows() const { return rows_; }
@@ -94,8 +107,10 @@ public:
 
 private:
     void fire(const TapStep& step);
+    void tell(const char* step, const char* how) const;
 
     Music* music_;
+    const mz::Node* owner_;
     std::vector<StepRow> rows_;
     // The drag row holding a touch, and that touch's id.
     int claimedRow_ = -1;

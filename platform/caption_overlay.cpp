@@ -16,6 +16,18 @@
 CaptionOverlay::CaptionOverlay() = default;
 CaptionOverlay::~CaptionOverlay() = default;
 
+namespace {
+// The words cut to at most `limit` bytes: at the last space within it, else
+// at a character's start.
+std::string cutWords(const std::string& words, size_t limit) {
+    size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(words[end]) & 0xC0) == 0x80) --end;
+    const size_t space = words.rfind(' ', end);
+    if (space != std::string::npos && space > limit / 2) end = space;
+    return words.substr(0, end);
+}
+} // namespace
+
 std::map<std::string, std::string> CaptionOverlay::parse(const std::string& text) {
     std::map<std::string, std::string> out;
     std::istringstream in(text);
@@ -24,7 +36,14 @@ std::map<std::string, std::string> CaptionOverlay::parse(const std::string& text
         if (line.empty() || line[0] == '#') continue;
         const auto tab = line.find('\t');
         if (tab == std::string::npos || tab == 0 || tab + 1 >= line.size()) continue;
-        out[line.substr(0, tab)] = line.substr(tab + 1);
+        std::string path = line.substr(0, tab);
+        std::string words = line.substr(tab + 1);
+        if (words.size() > kMaxCaptionBytes) {
+            mz::log("captions: the caption of %.100s holds %zu bytes; showing its first %zu",
+                    mz::printable(path).c_str(), words.size(), kMaxCaptionBytes);
+            words = cutWords(words, kMaxCaptionBytes);
+        }
+        out[std::move(path)] = std::move(words);
     }
     return out;
 }

@@ -26,6 +26,8 @@ public:
     // Design units: the words' height, the widest line, the band's margins.
     static constexpr int kTextSize = 34;
     static constexpr int kWrapWidth = 820;
+    // A spoken line's words fit a few lines of the band; more is cut here.
+    static constexpr size_t kMaxCaptionBytes = 400;
     static constexpr float kPadX = 24, kPadY = 12, kBottom = 18, kRadius = 18;
 
     CaptionOverlay();
@@ -34,7 +36,8 @@ public:
     // Reads the captions file through the file service. False with the
     // reason when it is missing or holds no caption.
     [[nodiscard]] bool load(std::string& error);
-    // Parses "path<TAB>words" lines; '#' lines are comments.
+    // Parses "path<TAB>words" lines; '#' lines are comments. Words beyond
+    // kMaxCaptionBytes are cut, with a log line.
     static std::map<std::string, std::string> parse(const std::string& text);
 
     // On from the command line, else as last chosen (off the first time).

@@ -33,7 +33,36 @@ std::string messageName(const std::string& envelope) {
 }
 } // namespace
 
+// Store addresses ("market://...") have no handler on the desktop: the
+// host says so. Every address still goes on to the service it stands before,
+// which opens web pages and logs the rest.
+class DesktopHost::StoreLinkOpener final : public mz::UrlOpener {
+public:
+    StoreLinkOpener(std::shared_ptr<mz::UrlOpener> next, HostNotice& notice) : next_(std::move(next)), notice_(notice) {}
+    bool openURL(const std::string& url) override {
+        if (mz::isWellFormedUrl(url) && !mz::isWebAddress(url)) notice_.show(kStoreNotice);
+        return next_ && next_->openURL(url);
+    }
+
+private:
+    std::shared_ptr<mz::UrlOpener> next_;
+    HostNotice& notice_;
+};
+
+std::string DesktopHost::savedNotice(const std::string& path) {
+    const fs::path p(path);
+    return "Photo saved to " + p.parent_path().filename().string() + ": " + p.filename().string();
+}
+
+std::string DesktopHost::notSavedNotice(const std::string& why) { return "The photo was not saved: " + why; }
+
 void DesktopHost::install() {
+    installed_ = true;
+    auto& services = mz::services();
+    if (!urls_) {
+        urls_ = services.urlOpener;
+        services.urlOpener = std::make_shared<StoreLinkOpener>(urls_, notice_);
+    }
     NDKHelper::setHostSender([this](const std::string& envelope) { receive(envelope); });
     auto& d = mz::Director::instance();
     d.setOverlayDrawer([this](mz::DrawList& list, const mz::GLView& view) {
@@ -44,6 +73,12 @@ void DesktopHost::install() {
 }
 
 void DesktopHost::uninstall() {
+    if (!installed_) return;
+    installed_ = false;
+    if (urls_) {
+        mz::services().urlOpener = std::move(urls_);
+        urls_.reset();
+    }
     NDKHelper::setHostSender(nullptr);
     auto& d = mz::Director::instance();
     d.setOverlayDrawer(nullptr);
@@ -131,11 +166,16 @@ std::string DesktopHost::picturesDir() {
     return home + "/Pictures";
 }
 
-std::optional<std::string> DesktopHost::keepPhoto(const std::string& from, const std::string& dir, std::time_t when) {
+std::optional<std::string> DesktopHost::keepPhoto(const std::string& from, const std::string& dir, std::time_t when,
+                                                  std::string* why) {
+    auto failed = [why](std::string reason) -> std::optional<std::string> {
+        if (why) *why = std::move(reason);
+        return std::nullopt;
+    };
     std::ifstream in(from, std::ios::binary);
     if (!in) {
         mz::log("desktop host: no photo to save at %s", from.c_str());
-        return std::nullopt;
+        return failed("the camera took no photo");
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::error_code ec;
@@ -143,8 +183,9 @@ std::optional<std::string> DesktopHost::keepPhoto(const std::string& from, const
     std::string temp = dir + "/.Marzipanville-XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) {
-        mz::log("desktop host: cannot save the photo in %s: %s", dir.c_str(), std::strerror(errno));
-        return std::nullopt;
+        const int error = errno;
+        mz::log("desktop host: cannot save the photo in %s: %s", dir.c_str(), std::strerror(error));
+        return failed("cannot write to " + dir + " (" + std::strerror(error) + ")");
     }
     size_t written = 0;
     while (written < bytes.size()) {
@@ -159,7 +200,7 @@ std::optional<std::string> DesktopHost::keepPhoto(const std::string& from, const
     if (close(fd) != 0 || !complete) {
         mz::log("desktop host: cannot save the photo in %s: %s", dir.c_str(), std::strerror(writeError));
         unlink(temp.c_str());
-        return std::nullopt;
+        return failed("cannot write to " + dir + " (" + std::strerror(writeError) + ")");
     }
     for (int copy = 1; copy <= 1000; ++copy) {
         const std::string to = dir + "/" + photoName(when, copy);
@@ -170,11 +211,12 @@ std::optional<std::string> DesktopHost::keepPhoto(const std::string& from, const
         }
         if (error != EEXIST) {
             mz::log("desktop host: cannot save the photo to %s: %s", to.c_str(), std::strerror(error));
-            break;
+            unlink(temp.c_str());
+            return failed("cannot write to " + dir + " (" + std::strerror(error) + ")");
         }
     }
     unlink(temp.c_str());
-    return std::nullopt;
+    return failed("too many photos of the same second in " + dir);
 }
 
 void DesktopHost::reply(const std::string& name, const std::string& paramsJson) {
@@ -219,13 +261,16 @@ void DesktopHost::closeInterstitial() {
 }
 
 void DesktopHost::update() {
+    notice_.update();
     if (interstitialShown_ &&
         mz::Director::instance().getTotalTime() - interstitialSince_ >= kInterstitialSeconds - 1e-9)
         closeInterstitial();
 }
 
 void DesktopHost::savePhoto() {
-    (void)keepPhoto(mz::files().getWritablePath() + "GalleryImageName.png", picturesDir(), std::time(nullptr));
+    std::string why;
+    const auto saved = keepPhoto(mz::files().getWritablePath() + "GalleryImageName.png", picturesDir(), std::time(nullptr), &why);
+    notice_.show(saved ? savedNotice(*saved) : notSavedNotice(why));
 }
 
 mz::Rect DesktopHost::closeButton(const mz::GLView& view) const {
@@ -241,7 +286,7 @@ void box(mz::DrawList& list, float x, float y, float w, float h, mz::Color4B c) 
 }
 } // namespace
 
-void DesktopHost::draw(mz::DrawList& list, const mz::GLView& view) const {
+void DesktopHost::draw(mz::DrawList& list, const mz::GLView& view) {
     mz::Size px = view.getFrameSize();
     if (bannerShown_) {
         float h = static_cast<float>(bannerHeightFor(static_cast<int>(px.height)));
@@ -275,10 +320,12 @@ void DesktopHost::draw(mz::DrawList& list, const mz::GLView& view) const {
         const int idx[3] = {0, 1, 2};
         list.addTriangles(nullptr, mz::BlendMode::Normal, tri, 3, idx, 3);
     }
+    // Over everything, the card too.
+    notice_.draw(list, view);
 }
 
 bool DesktopHost::filter(const mz::InputEvent& event) {
-    if (!interstitialShown_) return false;
+    if (!interstitialShown_) return notice_.filter(event);
     if (const auto* k = std::get_if<mz::KeyEvent>(&event)) {
         // The back key closes the card, as on a phone.
         if (k->key == mz::KeyCode::Back && !k->pressed) closeInterstitial();

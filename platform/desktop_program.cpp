@@ -21,25 +21,30 @@
 #include "platform/log_file.h"
 
 namespace {
-// The window's icon, from the asset tree: the mother of the title screen,
-// near square, reads at 32 pixels.
-constexpr const char* kWindowIcon = "mainMenu/mommy.png";
+// The window's icon, from the asset tree: the one the desktop's menus show.
+constexpr const char* kWindowIcon = "icons/marzipanville-64.png";
 } // namespace
 
 int runDesktop(const GameOptions& options) {
     auto& director = mz::Director::instance();
+    // Every log line goes to the data directory's log, from the first one
+    // on (what opening the sound device says comes before the data directory
+    // is known); the terminal sees them only when asked for.
+    LogFile logFile;
+    mz::setLogSink([&logFile](std::string_view line) { logFile.write(line); }, logToStandardError(options));
+    // The sink goes before the file it writes to, on every way out.
+    struct SinkRemover {
+        ~SinkRemover() { mz::setLogSink(nullptr); }
+    } sinkRemover;
+    sendAlsaLinesToLog();
     std::string error;
     if (!installGameServices(options, [&director] { return director.getTotalTime(); }, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         resetGame();
         return 2;
     }
-    // Every log line goes to the data directory's log; the terminal sees
-    // them only when asked for.
-    LogFile logFile;
     if (std::string why; !logFile.open(mz::files().getWritablePath() + kLogFileName, why))
         std::fprintf(stderr, "marzipanville: %s\n", why.c_str());
-    mz::setLogSink([&logFile](std::string_view line) { logFile.write(line); }, logToStandardError(options));
     AppDelegate& app = marzipanvilleStart();
     app.initGLContextAttrs();
 

@@ -216,9 +216,19 @@ bool installGameServices(const GameOptions& options, std::function<double()> gam
         error = "marzipanville: no asset tree at '" + assets + "'";
         return false;
     }
+    // An empty or wrong folder would open a black window that logs what it
+    // cannot load; the documents the first scenes open tell the tree apart.
+    for (const char* known : kAssetTreeMarkers) {
+        std::error_code ec;
+        if (!fs::is_regular_file(fs::path(assets) / known, ec)) {
+            error = "marzipanville: '" + assets + "' is not the game's asset tree (it has no " + known + ")";
+            return false;
+        }
+    }
     auto files = std::make_shared<mz::FileUtils>(assets, "", kGameTitle);
     std::string data = options.dataDir;
-    if (data.empty() && options.headless) {
+    const bool throwaway = data.empty() && options.headless;
+    if (throwaway) {
         // A replay starts from an empty store unless told otherwise.
         data = (fs::temp_directory_path() / ("marzipanville-run-" + std::to_string(::getpid()))).string();
         temporaryDataDir = data;
@@ -232,9 +242,13 @@ bool installGameServices(const GameOptions& options, std::function<double()> gam
         }
     }
 
+    mz::SdlImageDecoder::removeStaleTemporaries(files->getWritablePath());
     mz::Services s;
     s.files = files;
-    s.settings = mz::SqliteSettingsStore::inWritableDir(*files);
+    // A replay's own store goes with its temporary folder: nothing to sync.
+    s.settings = mz::SqliteSettingsStore::inWritableDir(
+        *files, mz::SqliteSettingsStore::kDefaultFileName,
+        throwaway ? mz::SqliteSettingsStore::Writes::Unsynced : mz::SqliteSettingsStore::Writes::Synced);
     s.images = std::make_shared<mz::SdlImageDecoder>();
     auto resolve = [files](const std::string& name) { return files->fullPathForFilename(name); };
     if (options.headless && !options.speakers) {

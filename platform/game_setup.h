@@ -61,6 +61,9 @@ std::string gameUsage();
 // tree beside it (../share/marzipanville/assets from the program's folder),
 // else the source tree it was built from. Never the working directory.
 std::string defaultAssetsDir();
+// Files every asset tree holds (the UI documents of the splash and the exit
+// panel): a folder without them is refused.
+inline constexpr const char* kAssetTreeMarkers[] = {"splashLandQuillomatic.csb", "exitMenu.csb"};
 
 // Installs files, settings, audio, open-URL and picture services for the
 // chosen program, and the game's start-up configuration. `gameClock` gives

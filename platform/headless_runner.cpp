@@ -33,6 +33,7 @@
 #include "frame/AppDelegate.h"
 #include "frame/GameConfig.h"
 #include "frame/GameReset.h"
+#include "frame/StepTable.h"
 #include "platform/caption_overlay.h"
 #include "platform/key_play.h"
 #include "platform/desktop_host.h"
@@ -310,6 +311,7 @@ std::optional<std::string> readScript(const std::string& path, std::string& erro
 
 // Everything the game reports, into the trace.
 void wireObservers(TraceWriter& trace, LogFile& logFile, CaptionOverlay& captions, KeyPlay& keys, bool logToStderr) {
+    StepTable::setObserver([&trace](const StepFired& s) { trace.step(s.step, s.scene, s.how); });
     mz::Director::instance().setSceneObserver([&trace](mz::Scene* scene, const char* phase) {
         trace.scene(scene->getName().empty() ? scene->className() : scene->getName(), phase);
     });
@@ -352,6 +354,7 @@ void wireObservers(TraceWriter& trace, LogFile& logFile, CaptionOverlay& caption
 
 // Nothing of this run may reach the next one in the same process (tests).
 void unwireObservers(mz::Director::InputFilter before) {
+    StepTable::setObserver(nullptr);
     mz::HttpClient::setGlobalCompletionObserver(nullptr);
     mz::Downloader::setGlobalCompletionObserver(nullptr);
     mz::setLogSink(nullptr);

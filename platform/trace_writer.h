@@ -96,6 +96,10 @@ public:
     void caption(const std::string& text, bool shown) {
         event("caption", JsonFields().string("text", text).boolean("shown", shown));
     }
+    // A step row fired: its step name, the scene, and how ("tap", "pick-up", "drop").
+    void step(std::string_view name, std::string_view scene, std::string_view how) {
+        event("step", JsonFields().string("name", name).string("scene", scene).string("how", how));
+    }
     void dump(const std::vector<DumpNode>& nodes);
     void exit(int code) { event("exit", JsonFields().integer("code", code)); }
 

@@ -109,7 +109,7 @@ std::unique_ptr<Action> CuttingStage::cutSequence(int i) {
 }
 
 void CuttingStage::startSawing() {
-    scene_->playEffect(d_.knifeLoop, true);
+    knifeLoop_ = scene_->playEffect(d_.knifeLoop, true);
     knife->runAction(RepeatForever::create(
         Sequence::create(backMoveBy(0.5f, {d_.firstSaw, 0}), backMoveBy(0.5f, {-d_.firstSaw, 0}))));
 }
@@ -122,7 +122,9 @@ void CuttingStage::showPieces(int i) {
 }
 
 void CuttingStage::knifeBackToRest() {
-    scene_->stopAllEffect();
+    // The knife loop alone: the stage's instruction may still be spoken.
+    if (knifeLoop_) scene_->stopEffect(knifeLoop_);
+    knifeLoop_ = 0;
     // Ends the saw wherever the knife is.
     knife->stopAllActions();
     knife->runAction(elasticMoveTo(0.4f, d_.knifeRest));

@@ -110,4 +110,6 @@ private:
 
     CuttingDescription d_;
     SceneFrame* scene_ = nullptr;
+    // The knife's loop while it saws, else 0.
+    unsigned knifeLoop_ = 0;
 };

@@ -5,16 +5,11 @@
 #include "engine/nodes/sprite.h"
 #include "engine/render/texture_cache.h"
 #include "frame/SceneFactory.h"
+#include "scenes/KitchenKit.h"
 
 using namespace mz;
+using kitchen::addPicture;
 
-namespace {
-Sprite* addSprite(Node* parent, const char* picture, Vec2 at, int z, const char* name) {
-    auto sprite = Sprite::create(picture);
-    sprite->setPosition(at);
-    return parent->addChild(std::move(sprite), z, name);
-}
-} // namespace
 
 std::unique_ptr<GamePlaySceneAnnoucement> GamePlaySceneAnnoucement::create() {
     return createSceneLayer<GamePlaySceneAnnoucement>();
@@ -28,26 +23,26 @@ bool GamePlaySceneAnnoucement::init() {
     isBoardEnabled = 0;
     buildFrame({{100, 100}, {860, 100}, 25});
 
-    background = addSprite(this, "Annoucement/bg.png", {0, 0}, 0, "background");
+    background = addPicture(this, "background", "Annoucement/bg.png", 0, {0, 0});
     background->setAnchorPoint({0, 0});
-    addSprite(this, "Annoucement/board.png", {347, 441}, 1, "board")->setVisible(false);
-    addSprite(this, "Annoucement/dise.png", {455, 439}, 2, "dice")->setVisible(false);
-    eyeBlink(addSprite(this, "Annoucement/blink.png", {482, 509}, 0, "blink"), 0.07f);
+    addPicture(this, "board", "Annoucement/board.png", 1, {347, 441})->setVisible(false);
+    addPicture(this, "dice", "Annoucement/dise.png", 2, {455, 439})->setVisible(false);
+    eyeBlink(addPicture(this, "blink", "Annoucement/blink.png", 0, {482, 509}), 0.07f);
 
-    announcementBubble = addSprite(this, "Annoucement/pop1.png", {206, 446}, 10, "announcementBubble");
+    announcementBubble = addPicture(this, "announcementBubble", "Annoucement/pop1.png", 10, {206, 446});
     announcementBubble->setScale(0);
-    leftFigure = addSprite(this, "Annoucement/h1.png", {209, 269}, 4, "leftFigure");
+    leftFigure = addPicture(this, "leftFigure", "Annoucement/h1.png", 4, {209, 269});
     leftFigure->setAnchorPoint({0, 0});
     leftFigure->setScale(0);
-    rightFigure = addSprite(this, "Annoucement/h2.png", {757, 323}, 4, "rightFigure");
+    rightFigure = addPicture(this, "rightFigure", "Annoucement/h2.png", 4, {757, 323});
     rightFigure->setAnchorPoint({1, 0});
     rightFigure->setScale(0);
-    leftSeat = addSprite(this, "Annoucement/seat1.png", {112, 282}, 6, "leftSeat");
-    rightSeat = addSprite(this, "Annoucement/seat2.png", {852, 286}, 6, "rightSeat");
+    leftSeat = addPicture(this, "leftSeat", "Annoucement/seat1.png", 6, {112, 282});
+    rightSeat = addPicture(this, "rightSeat", "Annoucement/seat2.png", 6, {852, 286});
     // Never drawn: its box is where the board is touched.
-    boardTarget = addSprite(this, "Annoucement/board.png", {481, 512}, 15, "boardTarget");
+    boardTarget = addPicture(this, "boardTarget", "Annoucement/board.png", 15, {481, 512});
     boardTarget->setVisible(false);
-    hintHand = addSprite(this, "Annoucement/pointing-hand.png", {600, 506}, 10, "hintHand");
+    hintHand = addPicture(this, "hintHand", "Annoucement/pointing-hand.png", 10, {600, 506});
     shakeNode(hintHand, 10, 0, 0.7f);
     hintHand->setVisible(false);
 

@@ -10,8 +10,10 @@
 #include "engine/render/texture_cache.h"
 #include "frame/SceneChain.h"
 #include "frame/SceneFactory.h"
+#include "scenes/KitchenKit.h"
 
 using namespace mz;
+using namespace kitchen;
 
 namespace {
 
@@ -40,14 +42,6 @@ constexpr const char* kComments[4] = {
 // Where the teacher takes a dish, and the height above which she does.
 constexpr Vec2 kTeacherMouth{489, 321};
 constexpr float kServeAbove = 250;
-
-Sprite* addPicture(Node* parent, std::string name, const std::string& picture, int z, Vec2 position) {
-    auto sprite = Sprite::create(picture);
-    sprite->setPosition(position);
-    return parent->addChild(std::move(sprite), z, std::move(name));
-}
-
-std::string indexed(const char* name, int i) { return std::string(name) + "[" + std::to_string(i) + "]"; }
 
 } // namespace
 
@@ -146,21 +140,15 @@ void GamePlaySceneDressing::buildSteps() {
     steps.setRows(std::move(rows));
 }
 
-bool GamePlaySceneDressing::onTouchBegan(Touch* touch) { return steps.touchBegan(*touch, designPoint(touch)); }
-void GamePlaySceneDressing::onTouchMoved(Touch* touch) { steps.touchMoved(*touch, designPoint(touch)); }
-void GamePlaySceneDressing::onTouchEnded(Touch* touch) { steps.touchEnded(*touch); }
-
 void GamePlaySceneDressing::onEnterTransitionDidFinish() {
     SceneFrame::onEnterTransitionDidFinish();
     playEffect(kStart, false);
     runAction(Sequence::create(DelayTime::create(0.6f), CallFunc::create([this] {
         playEffect(kFirstDish, false);
-        pulse(dishes[currentDish]);
+        pulse(*this, dishes[currentDish], Pulse::Elastic);
         isDishFree[currentDish] = 1;
     })));
 }
-
-void GamePlaySceneDressing::pulse(Node* node) { scaleUpDown1(node, 0.3f, 1.1f, 1.0f); }
 
 // --- serving and tasting ------------------------------------------------------------
 
@@ -191,7 +179,7 @@ void GamePlaySceneDressing::nextDish() {
     }
     if (currentDish >= 3) return;
     ++currentDish;
-    pulse(dishes[currentDish]);
+    pulse(*this, dishes[currentDish], Pulse::Elastic);
     isDishFree[currentDish] = 1;
     if (currentDish == 1) playEffect(kTeacherExpression, false);
     playEffect(kComments[currentDish], false);
@@ -214,7 +202,7 @@ std::unique_ptr<Action> GamePlaySceneDressing::winnerSequence() {
         DelayTime::create(2.0f), ScaleTo::create(0.5f, 0),
         CallFunc::create([this] { speechBubble->setTexture(Director::instance().textureCache().addImage("Winning/pop2.png")); }),
         DelayTime::create(0.4f), CallFunc::create([this] {
-            pulse(trophyCup);
+            pulse(*this, trophyCup, Pulse::Elastic);
             isCupEnabled = 1;
         }));
 }
@@ -231,8 +219,8 @@ std::unique_ptr<Action> GamePlaySceneDressing::cupSequence() {
         DelayTime::create(1.5f), ScaleTo::create(0.5f, 0),
         CallFunc::create([this] {
             completionEffect();
-            pulse(juiceButton);
-            pulse(tissueButton);
+            pulse(*this, juiceButton, Pulse::Elastic);
+            pulse(*this, tissueButton, Pulse::Elastic);
             isJuiceEnabled = 1;
             isTissueEnabled = 1;
         }));

@@ -40,17 +40,11 @@ public:
     // The capture file in the writable directory.
     static constexpr const char* kPhotoFile = "GalleryImageName.png";
 
-protected:
-    bool onTouchBegan(mz::Touch* touch) override;
-    void onTouchMoved(mz::Touch* touch) override;
-    void onTouchEnded(mz::Touch* touch) override;
-
 private:
     void createButtons();
     void createTable();
     void buildSteps();
 
-    void pulse(mz::Node* node);
     void pickUpDish(int n);
     void serveDish(int n);
     void nextDish();

@@ -10,9 +10,7 @@
 #include "scenes/KitchenKit.h"
 
 using namespace mz;
-using kitchen::addPicture;
-using kitchen::exponentialMoveTo;
-using kitchen::indexed;
+using namespace kitchen;
 
 namespace {
 
@@ -76,8 +74,16 @@ FryingDescription nuggetFrying() {
 } // namespace
 
 GamePlaySceneNutsMaking::GamePlaySceneNutsMaking()
-    : MeatMachineKitchen({"sounds/8th-meat-machine/on-button.mp3", "sounds/8th-meat-machine/meat-machine-sound.mp3",
-                          "sounds/8th-meat-machine/piece-in-machine.mp3"}),
+    : machine({.sounds = {"sounds/8th-meat-machine/on-button.mp3", "sounds/8th-meat-machine/meat-machine-sound.mp3",
+                          "sounds/8th-meat-machine/piece-in-machine.mp3"},
+               .onCreation = [](MeatMachineDescription::Made) { log("log nutsMakeing1"); },
+               // The bowl comes back where stage 9 empties it.
+               .brightened =
+                   [this] {
+                       machine.meatBowl->setPosition(441, 131);
+                       machine.bowlFront->setPosition(441, 131);
+                   },
+               .stageOpening = [this](std::vector<Own<FiniteTimeAction>>& closing) { appendStageOpening(closing); }}),
       frying(nuggetFrying()),
       shakerHomes{{{194, 143}, {131, 128}, {264, 125}}} {}
 
@@ -97,13 +103,12 @@ bool GamePlaySceneNutsMaking::init() {
     buildFrame({{80, 490}, {860, 490}, 5});
     log("log nutsMakeing1");
 
-    createBackground();
-    createMachine();
-    log("log nutsMakeing1");
-    createMeatPieces();
-    log("log nutsMakeing1");
+    const Background bg = addBackground(*this, "NutsMaking/bg.png", "NutsMaking/eye.png", {476, 323});
+    background = bg.background;
+    eyeSprite = bg.eye;
+    machine.create(*this, background);
     createStage9();
-    frying.create(*this, hintHand);
+    frying.create(*this, machine.hintHand);
     log("log nutsMakeing1 Crashed end");
     log("log nutsMakeing1");
     createParticles();
@@ -151,11 +156,11 @@ void GamePlaySceneNutsMaking::createParticles() {
 // --- the step table ---------------------------------------------------------------
 
 void GamePlaySceneNutsMaking::buildSteps() {
-    std::vector<StepRow> rows = machineRows();
+    std::vector<StepRow> rows = machine.rows();
     // Stage 9: the bowl is touched on its front, and its back runs the emptying.
-    rows.push_back(TapStep{.step = "S1", .enabledBy = &isBowlEnabled, .target = bowlFront, .touchSound = kSelection,
-                           .stops = bowlFront, .also = [this] { meatBowl->stopAllActions(); },
-                           .runsOn = meatBowl, .runs = [this] { return bowlSequence(); }});
+    rows.push_back(TapStep{.step = "S1", .enabledBy = &isBowlEnabled, .target = machine.bowlFront, .touchSound = kSelection,
+                           .stops = machine.bowlFront, .also = [this] { machine.meatBowl->stopAllActions(); },
+                           .runsOn = machine.meatBowl, .runs = [this] { return bowlSequence(); }});
     for (int c = 0; c < 3; ++c) {
         rows.push_back(DragStep{.step = "S2", .free = &isShakerFree[c], .held = &isShakerHeld[c],
                                 .target = spiceShakers[c], .pickUp = [this] { pickUpShaker(); },
@@ -168,33 +173,17 @@ void GamePlaySceneNutsMaking::buildSteps() {
     steps.setRows(std::move(rows));
 }
 
-bool GamePlaySceneNutsMaking::onTouchBegan(Touch* touch) {
-    const Vec2 p = designPoint(touch);
-    sparkleAt(p);
-    if (isExitDialogShown) return false;
-    return steps.touchBegan(*touch, p);
-}
-
-void GamePlaySceneNutsMaking::onTouchMoved(Touch* touch) { steps.touchMoved(*touch, designPoint(touch)); }
-
-void GamePlaySceneNutsMaking::onTouchEnded(Touch* touch) { steps.touchEnded(*touch); }
-
 void GamePlaySceneNutsMaking::onEnterTransitionDidFinish() {
-    MeatMachineKitchen::onEnterTransitionDidFinish();
+    SceneFrame::onEnterTransitionDidFinish();
     playEffect(kStage8Start, false);
     runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([this] {
         log("log nutsMakeing did finsih");
-        enableSwitchOn();
+        machine.enableSwitchOn();
         log("log nutsMakeing did finsih");
     })));
 }
 
 // --- stage 8 closing, then stage 9 opening ----------------------------------------
-
-void GamePlaySceneNutsMaking::onBrightened() {
-    meatBowl->setPosition(441, 131);
-    bowlFront->setPosition(441, 131);
-}
 
 void GamePlaySceneNutsMaking::appendStageOpening(std::vector<Own<FiniteTimeAction>>& closing) {
     closing.push_back(DelayTime::create(0.5f));
@@ -207,8 +196,8 @@ void GamePlaySceneNutsMaking::appendStageOpening(std::vector<Own<FiniteTimeActio
 
 void GamePlaySceneNutsMaking::openStage9() {
     playEffect(kStage9Start, false);
-    meatBowl->setVisible(true);
-    bowlFront->setVisible(true);
+    machine.meatBowl->setVisible(true);
+    machine.bowlFront->setVisible(true);
     seasoningPlate->runAction(EaseElasticInOut::create(MoveTo::create(0.9f, {687, 106})));
 }
 
@@ -219,8 +208,8 @@ void GamePlaySceneNutsMaking::bringInShakers() {
 
 void GamePlaySceneNutsMaking::enableBowl() {
     isBowlEnabled = 1;
-    scaleUpDown1(meatBowl, 0.3f, 1.1f, 1.0f);
-    scaleUpDown1(bowlFront, 0.3f, 1.1f, 1.0f);
+    pulse(*this, machine.meatBowl, Pulse::Elastic);
+    pulse(*this, machine.bowlFront, Pulse::Elastic);
 }
 
 // --- stage 9: seasoning -------------------------------------------------------------
@@ -228,25 +217,25 @@ void GamePlaySceneNutsMaking::enableBowl() {
 std::unique_ptr<Action> GamePlaySceneNutsMaking::bowlSequence() {
     return Sequence::create(
         DelayTime::create(0.2f), CallFunc::create([this] {
-            meatBowl->setVisible(false);
-            bowlFront->setVisible(false);
+            machine.meatBowl->setVisible(false);
+            machine.bowlFront->setVisible(false);
             plateMeat->runAction(FadeIn::create(0.1f));
         }),
         DelayTime::create(0.2f), CallFunc::create([this] { completionEffect(); }),
         DelayTime::create(0.1f), CallFunc::create([this] {
-            pulse(spiceShakers[currentShaker]);
+            pulse(*this, spiceShakers[currentShaker], Pulse::Bounce);
             isShakerFree[currentShaker] = 1;
         }));
 }
 
 void GamePlaySceneNutsMaking::pickUpShaker() {
     playEffect(kSelection, false);
-    hintHand->setVisible(true);
-    hintHand->setPosition(694, 263);
+    machine.hintHand->setVisible(true);
+    machine.hintHand->setPosition(694, 263);
 }
 
 void GamePlaySceneNutsMaking::dropShaker(int c) {
-    hintHand->setPosition(-300, 377);
+    machine.hintHand->setPosition(-300, 377);
     playEffect(kSpiceNames[c], false);
     isShakerFree[c] = isShakerHeld[c] = 0;
     spiceShakers[c]->stopAllActions();
@@ -279,7 +268,7 @@ void GamePlaySceneNutsMaking::afterPouring() {
         return;
     }
     ++currentShaker;
-    pulse(spiceShakers[currentShaker]);
+    pulse(*this, spiceShakers[currentShaker], Pulse::Bounce);
     isShakerFree[currentShaker] = 1;
 }
 

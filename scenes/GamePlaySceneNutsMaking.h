@@ -1,6 +1,6 @@
 #pragma once
 // The nuggets kitchen: three stages on one screen. Stage 8 minces three
-// pieces of meat in the meat machine (MeatMachineKitchen), stage 9 empties
+// pieces of meat in the meat machine (MeatMachine), stage 9 empties
 // the bowl onto a plate and shakes three spices over it, stage 10 is the
 // frying stage (FryingStage) with four nuggets. Every object of
 // all three stages is made at creation; later stages wait off screen, hidden,
@@ -14,15 +14,16 @@
 
 #include "engine/nodes/action.h"
 #include "engine/core/math.h"
+#include "frame/SceneFrame.h"
 #include "scenes/FryingStage.h"
-#include "scenes/MeatMachineKitchen.h"
+#include "scenes/MeatMachine.h"
 
 namespace mz {
 class ParticleSystem;
 class Sprite;
 } // namespace mz
 
-class GamePlaySceneNutsMaking : public MeatMachineKitchen {
+class GamePlaySceneNutsMaking : public SceneFrame {
 public:
     GamePlaySceneNutsMaking();
     static std::unique_ptr<GamePlaySceneNutsMaking> create();
@@ -31,21 +32,15 @@ public:
     bool init();
     // Speaks the stage 8 instruction and enables the switch half a second later.
     void onEnterTransitionDidFinish() override;
-
-protected:
-    bool onTouchBegan(mz::Touch* touch) override;
-    void onTouchMoved(mz::Touch* touch) override;
-    void onTouchEnded(mz::Touch* touch) override;
-
-    void onBrightened() override;
-    void appendStageOpening(std::vector<std::unique_ptr<mz::FiniteTimeAction>>& closing) override;
+    const MeatMachine& getMeatMachine() const { return machine; }
 
 private:
     void createStage9();
     void createParticles();
     void buildSteps();
 
-    // Stage 9.
+    // Stage 8 closing, then stage 9.
+    void appendStageOpening(std::vector<std::unique_ptr<mz::FiniteTimeAction>>& closing);
     void openStage9();
     void bringInShakers();
     void enableBowl();
@@ -55,6 +50,11 @@ private:
     std::unique_ptr<mz::Action> pouringSequence(int c);
     void afterPouring();
     void closeStage9();
+
+    mz::Sprite* background = nullptr;
+    mz::Sprite* eyeSprite = nullptr;
+    // Stage 8; its hint hand serves all three stages.
+    MeatMachine machine;
 
     // (r, g, b, a): start and end colour of the spice rain and the frying smoke.
     mz::Color4F particleColour{0, 0, 0, 0};

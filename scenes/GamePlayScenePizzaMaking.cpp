@@ -9,8 +9,10 @@
 #include "engine/nodes/sprite.h"
 #include "engine/render/texture_cache.h"
 #include "frame/SceneFactory.h"
+#include "scenes/KitchenKit.h"
 
 using namespace mz;
+using namespace kitchen;
 
 namespace {
 
@@ -32,20 +34,6 @@ constexpr Vec2 kBoard{574, 119};
 constexpr Vec2 kOffRight{1500, 316};
 constexpr Vec2 kServingSpot{254, 116};
 
-Sprite* addPicture(Node* parent, std::string name, const char* picture, int z, Vec2 position) {
-    auto sprite = Sprite::create(picture);
-    sprite->setPosition(position);
-    return parent->addChild(std::move(sprite), z, std::move(name));
-}
-
-Own<ActionInterval> easedMoveTo(float seconds, Vec2 to) { return EaseBackInOut::create(MoveTo::create(seconds, to)); }
-Own<ActionInterval> easedMoveBy(float seconds, Vec2 by) { return EaseBackInOut::create(MoveBy::create(seconds, by)); }
-
-// Gives the sprite another picture but keeps its texture rectangle.
-void switchPicture(Sprite* sprite, const char* picture) {
-    sprite->setTexture(Director::instance().textureCache().addImage(picture));
-}
-
 } // namespace
 
 std::unique_ptr<GamePlayScenePizzaMaking> GamePlayScenePizzaMaking::create() {
@@ -61,12 +49,9 @@ std::unique_ptr<Scene> GamePlayScenePizzaMaking::createScene() {
 bool GamePlayScenePizzaMaking::init() {
     buildFrame({{80, 490}, {860, 490}, 5});
 
-    auto bg = Sprite::create("PizzaMaking/bg.png");
-    bg->setAnchorPoint({0, 0});
-    bg->setPosition(0, 0);
-    background = addChild(std::move(bg), 0, "background");
-    eyeSprite = addPicture(this, "eyeSprite", "PizzaMaking/eye.png", 0, {483, 322});
-    eyeBlink(eyeSprite, 0.07f);
+    const Background bg = addBackground(*this, "PizzaMaking/bg.png", "PizzaMaking/eye.png", {483, 322});
+    background = bg.background;
+    eyeSprite = bg.eye;
 
     createStage3();
     createStage4();
@@ -90,12 +75,12 @@ void GamePlayScenePizzaMaking::createStage3() {
     const Vec2 slicePositions[4] = {{523, 88}, {613, 98}, {603, 119}, {526, 114}};
     for (int i = 0; i < 4; ++i) {
         const std::string picture = "PizzaMaking/Cutting/o-" + std::to_string(i + 1) + ".png";
-        onionSlices[i] = addPicture(this, "onionSlices[" + std::to_string(i) + "]", picture.c_str(), 3, slicePositions[i]);
+        onionSlices[i] = addPicture(this, indexed("onionSlices", i), picture.c_str(), 3, slicePositions[i]);
         onionSlices[i]->setOpacity(0);
     }
     const Vec2 piecePositions[2] = {{585, 102}, {596, 116}};
     for (int i = 0; i < 2; ++i) {
-        capsicumPieces[i] = addPicture(this, "capsicumPieces[" + std::to_string(i) + "]",
+        capsicumPieces[i] = addPicture(this, indexed("capsicumPieces", i),
                                        "PizzaMaking/Cutting/capsicum-red-pieces.png", 3, piecePositions[i]);
         capsicumPieces[i]->setOpacity(0);
     }
@@ -160,14 +145,7 @@ void GamePlayScenePizzaMaking::createStage5() {
     servingBakedPizza->setOpacity(0);
 
     smokeColour = {255, 255, 255, 0.5f};
-    auto smoke = ParticleSystem::createSmoke(10);
-    smoke->setStartColor(smokeColour);
-    smoke->setEndColor(smokeColour);
-    smoke->setEmissionRate(10);
-    smoke->setPosition(kServingSpot);
-    smoke->setLife(2);
-    smoke->stopSystem();
-    ovenSmoke = addChild(std::move(smoke), 15, "ovenSmoke");
+    ovenSmoke = addChild(makeSmoke(smokeColour, kServingSpot), 15, "ovenSmoke");
 }
 
 // --- the step table ---------------------------------------------------------------
@@ -229,25 +207,16 @@ std::function<void()> GamePlayScenePizzaMaking::hideHintAndPlay(const char* door
     };
 }
 
-bool GamePlayScenePizzaMaking::onTouchBegan(Touch* touch) {
-    const Vec2 p = designPoint(touch);
-    sparkleAt(p);
-    if (isExitDialogShown) return false;
-    return steps.touchBegan(*touch, p);
-}
-
 void GamePlayScenePizzaMaking::onEnterTransitionDidFinish() {
     SceneFrame::onEnterTransitionDidFinish();
     playEffect(kStage3Start, false);
     runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([this] {
-        pulse(onion);
+        pulse(*this, onion, Pulse::Elastic);
         isOnionEnabled = 1;
     })));
 }
 
 // --- shared pieces ----------------------------------------------------------------
-
-void GamePlayScenePizzaMaking::pulse(Node* node) { scaleUpDown1(node, 0.3f, 1.1f, 1.0f); }
 
 Own<ActionInterval> GamePlayScenePizzaMaking::doorTo(float sx, float seconds) {
     return ScaleTo::create(seconds, sx, ovenDoor->getScaleY());
@@ -272,17 +241,17 @@ std::unique_ptr<Action> GamePlayScenePizzaMaking::vegetableSequence(int i) {
         DelayTime::create(0.3f), CallFunc::create([this] { completionEffect(); }),
         DelayTime::create(0.2f), CallFunc::create([this, i] {
             isKnifeMoveEnabled[i] = 1;
-            pulse(knife);
+            pulse(*this, knife, Pulse::Elastic);
         }));
 }
 
 std::unique_ptr<Action> GamePlayScenePizzaMaking::knifeMoveSequence(int i) {
     return Sequence::create(
-        easedMoveTo(0.4f, kKnifeOverBoard),
+        backMoveTo(0.4f, kKnifeOverBoard),
         CallFunc::create([this] { completionEffect(); }),
         DelayTime::create(0.2f), CallFunc::create([this, i] {
             isKnifeCutEnabled[i] = 1;
-            pulse(knife);
+            pulse(*this, knife, Pulse::Elastic);
         }));
 }
 
@@ -294,7 +263,7 @@ std::unique_ptr<Action> GamePlayScenePizzaMaking::cutSequence(int i) {
 
 void GamePlayScenePizzaMaking::startCutting(int i) {
     playEffect(kKnifeLoop, true);
-    knife->runAction(RepeatForever::create(Sequence::create(easedMoveBy(0.5f, {25, 0}), easedMoveBy(0.5f, {-25, 0}))));
+    knife->runAction(RepeatForever::create(Sequence::create(backMoveBy(0.5f, {25, 0}), backMoveBy(0.5f, {-25, 0}))));
     const Cut& cut = cuts[i];
     cut.boardCopy->runAction(FadeOut::create(cut.boardFadeOut));
     for (const auto& [piece, seconds] : cut.pieces) piece->runAction(FadeIn::create(seconds));
@@ -305,10 +274,10 @@ void GamePlayScenePizzaMaking::stopCutting(int i) {
     // Ends the saw and, for the first two cuts, the very sequence running
     // this call-back; the board fades go on.
     knife->stopAllActions();
-    knife->runAction(easedMoveTo(0.4f, kKnifeRest));
+    knife->runAction(backMoveTo(0.4f, kKnifeRest));
     const Cut& cut = cuts[i];
     if (!cut.nextVegetable) return;
-    pulse(cut.nextVegetable);
+    pulse(*this, cut.nextVegetable, Pulse::Elastic);
     *cut.nextFlag = 1;
     completionEffect();
 }
@@ -321,11 +290,11 @@ std::unique_ptr<Action> GamePlayScenePizzaMaking::lastCutSequence(int i) {
         DelayTime::create(0.8f), CallFunc::create([this] { clearAwayCutting(); }),
         DelayTime::create(1.2f), CallFunc::create([this] { brighten(kPizzaStart); }),
         // Stage 4 opening, O1 to O4.
-        DelayTime::create(0.6f), CallFunc::create([this] { ingredientBowl->runAction(easedMoveTo(0.5f, {723, 128})); }),
-        DelayTime::create(0.4f), CallFunc::create([this] { pizzaPlate->runAction(easedMoveTo(0.5f, {453, 102})); }),
-        DelayTime::create(0.4f), CallFunc::create([this] { toppingBowl->runAction(easedMoveTo(0.5f, {198, 136})); }),
+        DelayTime::create(0.6f), CallFunc::create([this] { ingredientBowl->runAction(backMoveTo(0.5f, {723, 128})); }),
+        DelayTime::create(0.4f), CallFunc::create([this] { pizzaPlate->runAction(backMoveTo(0.5f, {453, 102})); }),
+        DelayTime::create(0.4f), CallFunc::create([this] { toppingBowl->runAction(backMoveTo(0.5f, {198, 136})); }),
         DelayTime::create(0.6f), CallFunc::create([this] {
-            pulse(ingredientBowl);
+            pulse(*this, ingredientBowl, Pulse::Elastic);
             isIngredientBowlEnabled = 1;
         }));
 }
@@ -343,11 +312,11 @@ std::unique_ptr<Action> GamePlayScenePizzaMaking::ingredientBowlSequence() {
     return Sequence::create(
         FadeOut::create(0.2f),
         CallFunc::create([this] { pasteBowl->setVisible(true); }),
-        CallFunc::create([this] { pasteBowl->runAction(easedMoveTo(0.4f, {602, 316})); }),
+        CallFunc::create([this] { pasteBowl->runAction(backMoveTo(0.4f, {602, 316})); }),
         DelayTime::create(0.3f), CallFunc::create([this] {
             completionEffect();
             isPasteBowlEnabled = 1;
-            pulse(pasteBowl);
+            pulse(*this, pasteBowl, Pulse::Elastic);
         }));
 }
 
@@ -355,34 +324,34 @@ std::unique_ptr<Action> GamePlayScenePizzaMaking::pastePouringSequence() {
     return Sequence::create(
         DelayTime::create(0.1f), CallFunc::create([this] {
             playEffect(kPourLoop, true);
-            switchPicture(pasteBowl, "PizzaMaking/Mixing/paste-bowl-2.png");
+            showPicture(pasteBowl, "PizzaMaking/Mixing/paste-bowl-2.png");
             pasteStream->runAction(ScaleTo::create(0.5f, 1));
             platePaste->runAction(ScaleTo::create(3.2f, 1));
         }),
         DelayTime::create(1.5f), CallFunc::create([this] {
-            switchPicture(pasteBowl, "PizzaMaking/Mixing/paste-bowl-3.png");
+            showPicture(pasteBowl, "PizzaMaking/Mixing/paste-bowl-3.png");
             pasteStream->setPosition(491, 285);
         }),
         DelayTime::create(1.5f), CallFunc::create([this] {
             pasteStream->setVisible(false);
             stopAllEffect();
-            switchPicture(pasteBowl, "PizzaMaking/Mixing/paste-bowl-1.png");
-            pasteBowl->runAction(easedMoveTo(0.4f, kOffRight));
+            showPicture(pasteBowl, "PizzaMaking/Mixing/paste-bowl-1.png");
+            pasteBowl->runAction(backMoveTo(0.4f, kOffRight));
         }),
         DelayTime::create(0.5f), CallFunc::create([this] {
             completionEffect();
-            pulse(toppingBowl);
+            pulse(*this, toppingBowl, Pulse::Elastic);
             isToppingBowlMoveEnabled = 1;
         }));
 }
 
 std::unique_ptr<Action> GamePlayScenePizzaMaking::toppingBowlMoveSequence() {
     return Sequence::create(
-        easedMoveTo(0.4f, {304, 224}),
+        backMoveTo(0.4f, {304, 224}),
         CallFunc::create([this] { completionEffect(); }),
         DelayTime::create(0.2f), CallFunc::create([this] {
             isToppingBowlPourEnabled = 1;
-            pulse(toppingBowl);
+            pulse(*this, toppingBowl, Pulse::Elastic);
         }));
 }
 
@@ -399,13 +368,13 @@ std::unique_ptr<Action> GamePlayScenePizzaMaking::toppingPouringSequence() {
             toppingStream->setVisible(false);
             toppingBowl->runAction(RotateBy::create(0.4f, -60));
         }),
-        DelayTime::create(0.5f), CallFunc::create([this] { toppingBowl->runAction(easedMoveTo(0.4f, kOffRight)); }),
+        DelayTime::create(0.5f), CallFunc::create([this] { toppingBowl->runAction(backMoveTo(0.4f, kOffRight)); }),
         DelayTime::create(0.5f), CallFunc::create([this] { completionEffect(); }),
         DelayTime::create(0.9f), CallFunc::create([this] { clearAwayToppings(); }),
         DelayTime::create(1.2f), CallFunc::create([this] { brighten(kPizzaStart); }),
         // Stage 5 opening, O1 to O3.
         DelayTime::create(0.3f), CallFunc::create([this] { oven->setVisible(true); }),
-        DelayTime::create(0.4f), CallFunc::create([this] { servingPlate->runAction(easedMoveTo(0.4f, kServingSpot)); }),
+        DelayTime::create(0.4f), CallFunc::create([this] { servingPlate->runAction(backMoveTo(0.4f, kServingSpot)); }),
         DelayTime::create(0.5f), CallFunc::create([this] {
             completionEffect();
             isOvenOpenEnabled = 1;
@@ -425,7 +394,7 @@ std::unique_ptr<Action> GamePlayScenePizzaMaking::ovenOpenSequence() {
         doorTo(0.3f, 0.8f),
         CallFunc::create([this] { completionEffect(); }),
         DelayTime::create(0.2f), CallFunc::create([this] {
-            pulse(servingPlate);
+            pulse(*this, servingPlate, Pulse::Elastic);
             isServingPlateEnabled = 1;
         }));
 }
@@ -449,7 +418,7 @@ std::unique_ptr<Action> GamePlayScenePizzaMaking::closeAndBakeSequence() {
         doorTo(1.0f, 0.8f),
         CallFunc::create([this] { completionEffect(); }),
         DelayTime::create(0.2f), CallFunc::create([this] {
-            switchPicture(ovenSwitch, "PizzaMaking/Baking/on.png");
+            showPicture(ovenSwitch, "PizzaMaking/Baking/on.png");
             ovenRawPizza->runAction(FadeOut::create(3.5f));
             ovenBakedPizza->runAction(FadeIn::create(2.9f));
             playEffect(kOvenHum, true);
@@ -471,7 +440,7 @@ std::unique_ptr<Action> GamePlayScenePizzaMaking::reopenSequence() {
             // The plate that comes out of the oven, still hidden, now carries the baked pizza.
             servingRawPizza->runAction(FadeOut::create(0.1f));
             servingBakedPizza->runAction(FadeIn::create(0.1f));
-            pulse(ovenPlate);
+            pulse(*this, ovenPlate, Pulse::Elastic);
             isPizzaTakeOutEnabled = 1;
         }));
 }

@@ -32,11 +32,6 @@ public:
     // Speaks the stage 3 instruction and enables the onion half a second later.
     void onEnterTransitionDidFinish() override;
 
-protected:
-    // Sparkle, then the exit-dialog gate, then every step row in order; the
-    // kitchen has only taps, so the touch is never claimed.
-    bool onTouchBegan(mz::Touch* touch) override;
-
 private:
     // Which vegetable is cut, and what the cut shows.
     struct Cut {
@@ -60,7 +55,6 @@ private:
     // The oven steps hide the hand and play the door's sound at touch time.
     std::function<void()> hideHintAndPlay(const char* doorSound);
 
-    void pulse(mz::Node* node);
     // A door scale-to: horizontal to `sx`, vertical kept as the door has it now.
     std::unique_ptr<mz::ActionInterval> doorTo(float sx, float seconds);
     // Tints the background to black for a stage change, and back.

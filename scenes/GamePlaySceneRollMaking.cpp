@@ -6,8 +6,10 @@
 #include "engine/core/log.h"
 #include "engine/nodes/sprite.h"
 #include "frame/SceneFactory.h"
+#include "scenes/KitchenKit.h"
 
 using namespace mz;
+using namespace kitchen;
 
 namespace {
 
@@ -53,8 +55,18 @@ CuttingDescription tomatoCutting(std::function<void()> allCut) {
 } // namespace
 
 GamePlaySceneRollMaking::GamePlaySceneRollMaking()
-    : MeatMachineKitchen({"sounds/11th-meat-machine/on-button.mp3", "sounds/11th-meat-machine/meat-machine-sound.mp3",
-                          "sounds/11th-meat-machine/piece-in-machine.mp3"}),
+    : machine({.sounds = {"sounds/11th-meat-machine/on-button.mp3", "sounds/11th-meat-machine/meat-machine-sound.mp3",
+                          "sounds/11th-meat-machine/piece-in-machine.mp3"},
+               .onCreation =
+                   [](MeatMachineDescription::Made what) {
+                       if (what == MeatMachineDescription::Made::Machine) {
+                           log("roll meat1");
+                           return;
+                       }
+                       log("roll meat2");
+                       log("roll meat3");
+                   },
+               .stageOpening = [this](std::vector<Own<FiniteTimeAction>>& closing) { appendStageOpening(closing); }}),
       cutting(tomatoCutting([this] {
           runAction(Sequence::create(DelayTime::create(1.0f), CallFunc::create([this] {
               completionEffect();
@@ -75,12 +87,10 @@ std::unique_ptr<Scene> GamePlaySceneRollMaking::createScene() {
 bool GamePlaySceneRollMaking::init() {
     isExitDialogShown = 0;
     buildFrame({{80, 490}, {860, 490}, 5});
-    createBackground();
-    createMachine();
-    log("roll meat1");
-    createMeatPieces();
-    log("roll meat2");
-    log("roll meat3");
+    const Background bg = addBackground(*this, "NutsMaking/bg.png", "NutsMaking/eye.png", {476, 323});
+    background = bg.background;
+    eyeSprite = bg.eye;
+    machine.create(*this, background);
     cutting.create(*this);
     // The numbering skips 13.
     for (const char* line : {"roll meat10", "roll meat11", "roll meat12", "roll meat14", "roll meat15"}) log("%s", line);
@@ -93,27 +103,16 @@ bool GamePlaySceneRollMaking::init() {
 // --- the step table ---------------------------------------------------------------
 
 void GamePlaySceneRollMaking::buildSteps() {
-    std::vector<StepRow> rows = machineRows();
+    std::vector<StepRow> rows = machine.rows();
     std::vector<StepRow> cuttingRows = cutting.rows();
     rows.insert(rows.end(), cuttingRows.begin(), cuttingRows.end());
     steps.setRows(std::move(rows));
 }
 
-bool GamePlaySceneRollMaking::onTouchBegan(Touch* touch) {
-    const Vec2 p = designPoint(touch);
-    sparkleAt(p);
-    if (isExitDialogShown) return false;
-    return steps.touchBegan(*touch, p);
-}
-
-void GamePlaySceneRollMaking::onTouchMoved(Touch* touch) { steps.touchMoved(*touch, designPoint(touch)); }
-
-void GamePlaySceneRollMaking::onTouchEnded(Touch* touch) { steps.touchEnded(*touch); }
-
 void GamePlaySceneRollMaking::onEnterTransitionDidFinish() {
-    MeatMachineKitchen::onEnterTransitionDidFinish();
+    SceneFrame::onEnterTransitionDidFinish();
     playEffect(kStage11Start, false);
-    runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([this] { enableSwitchOn(); })));
+    runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([this] { machine.enableSwitchOn(); })));
 }
 
 // --- stage 11 closing, then stage 12 ------------------------------------------------

@@ -1,6 +1,6 @@
 #pragma once
 // The roll preparation: the meat machine of the nuggets kitchen a second time
-// (MeatMachineKitchen, with this scene's own sounds and log lines), then the
+// (MeatMachine, with this scene's own sounds and log lines), then the
 // cutting stage (CuttingStage) with three tomatoes, each with three taps: the
 // tomato to the cutting place, the knife to the tomato, the cut.
 #include <array>
@@ -9,10 +9,11 @@
 
 #include "engine/nodes/action.h"
 #include "engine/core/math.h"
+#include "frame/SceneFrame.h"
 #include "scenes/CuttingStage.h"
-#include "scenes/MeatMachineKitchen.h"
+#include "scenes/MeatMachine.h"
 
-class GamePlaySceneRollMaking : public MeatMachineKitchen {
+class GamePlaySceneRollMaking : public SceneFrame {
 public:
     GamePlaySceneRollMaking();
     static std::unique_ptr<GamePlaySceneRollMaking> create();
@@ -21,16 +22,14 @@ public:
     bool init();
     // Speaks the stage 11 instruction and enables the switch half a second later.
     void onEnterTransitionDidFinish() override;
-
-protected:
-    bool onTouchBegan(mz::Touch* touch) override;
-    void onTouchMoved(mz::Touch* touch) override;
-    void onTouchEnded(mz::Touch* touch) override;
-
-    void appendStageOpening(std::vector<std::unique_ptr<mz::FiniteTimeAction>>& closing) override;
+    const MeatMachine& getMeatMachine() const { return machine; }
 
 private:
     void buildSteps();
+    void appendStageOpening(std::vector<std::unique_ptr<mz::FiniteTimeAction>>& closing);
 
+    mz::Sprite* background = nullptr;
+    mz::Sprite* eyeSprite = nullptr;
+    MeatMachine machine;
     CuttingStage cutting;
 };

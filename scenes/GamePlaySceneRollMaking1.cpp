@@ -12,10 +12,7 @@
 #include "scenes/KitchenKit.h"
 
 using namespace mz;
-using kitchen::addPicture;
-using kitchen::exponentialMoveBy;
-using kitchen::exponentialMoveTo;
-using kitchen::indexed;
+using namespace kitchen;
 
 namespace {
 
@@ -158,27 +155,14 @@ void GamePlaySceneRollMaking1::buildSteps() {
     steps.setRows(std::move(rows));
 }
 
-bool GamePlaySceneRollMaking1::onTouchBegan(Touch* touch) {
-    const Vec2 p = designPoint(touch);
-    sparkleAt(p);
-    if (isExitDialogShown) return false;
-    return steps.touchBegan(*touch, p);
-}
-
-void GamePlaySceneRollMaking1::onTouchMoved(Touch* touch) { steps.touchMoved(*touch, designPoint(touch)); }
-
-void GamePlaySceneRollMaking1::onTouchEnded(Touch* touch) { steps.touchEnded(*touch); }
-
 void GamePlaySceneRollMaking1::onEnterTransitionDidFinish() {
     SceneFrame::onEnterTransitionDidFinish();
     playEffect(kStage13Start, false);
     runAction(Sequence::create(DelayTime::create(0.5f), CallFunc::create([this] {
         isMixPlateEnabled = 1;
-        pulse(mixPlate);
+        pulse(*this, mixPlate, Pulse::Elastic);
     })));
 }
-
-void GamePlaySceneRollMaking1::pulse(Node* node) { scaleUpDown1(node, 0.3f, 1.1f, 1.0f); }
 
 // --- stage 13: tomato mixing ------------------------------------------------------
 
@@ -190,7 +174,7 @@ std::unique_ptr<Action> GamePlaySceneRollMaking1::plateSequence() {
         }),
         DelayTime::create(0.4f), CallFunc::create([this] { completionEffect(); }),
         DelayTime::create(0.2f), CallFunc::create([this] {
-            pulse(spoon);
+            pulse(*this, spoon, Pulse::Elastic);
             isSpoonEnabled = 1;
         }));
 }
@@ -237,7 +221,7 @@ void GamePlaySceneRollMaking1::openStage14() {
 void GamePlaySceneRollMaking1::enableFirstRoll() {
     completionEffect();
     canAddPaste[currentRoll] = 1;
-    pulse(mixBowl);
+    pulse(*this, mixBowl, Pulse::Elastic);
 }
 
 std::unique_ptr<Action> GamePlaySceneRollMaking1::pasteSequence(int k) {
@@ -260,7 +244,7 @@ std::unique_ptr<Action> GamePlaySceneRollMaking1::rollUpSequence(int k) {
         }),
         DelayTime::create(0.3f), CallFunc::create([this, k] {
             completionEffect();
-            scaleUpDown(trayRolls[k], 0.3f, 1.1f, 1.0f);
+            pulse(*this, trayRolls[k], Pulse::Bounce);
             canMoveRoll[k] = 1;
         }));
 }
@@ -278,7 +262,7 @@ std::unique_ptr<Action> GamePlaySceneRollMaking1::toPlateSequence(int k) {
 
 void GamePlaySceneRollMaking1::endOfRoll() {
     if (!isRollDone[0] || !isRollDone[1] || !isRollDone[2]) {
-        pulse(mixBowl);
+        pulse(*this, mixBowl, Pulse::Elastic);
         currentRoll = std::min(currentRoll + 1, 2);
         canAddPaste[currentRoll] = 1;
         return;

@@ -34,19 +34,11 @@ public:
     // second later.
     void onEnterTransitionDidFinish() override;
 
-protected:
-    // Sparkle, the exit-dialog gate, then every step row in order; only a
-    // roll pick-up claims the touch.
-    bool onTouchBegan(mz::Touch* touch) override;
-    void onTouchMoved(mz::Touch* touch) override;
-    void onTouchEnded(mz::Touch* touch) override;
-
 private:
     void createStage13();
     void createStage14();
     void buildSteps();
 
-    void pulse(mz::Node* node);
 
     // Stage 13.
     std::unique_ptr<mz::Action> plateSequence();

@@ -130,17 +130,6 @@ void GamePlaySceneSaladMaking::buildSteps() {
     steps.setRows(std::move(rows));
 }
 
-bool GamePlaySceneSaladMaking::onTouchBegan(Touch* touch) {
-    const Vec2 p = designPoint(touch);
-    sparkleAt(p);
-    if (isExitDialogShown) return false;
-    return steps.touchBegan(*touch, p);
-}
-
-void GamePlaySceneSaladMaking::onTouchMoved(Touch* touch) { steps.touchMoved(*touch, designPoint(touch)); }
-
-void GamePlaySceneSaladMaking::onTouchEnded(Touch* touch) { steps.touchEnded(*touch); }
-
 void GamePlaySceneSaladMaking::onEnterTransitionDidFinish() {
     SceneFrame::onEnterTransitionDidFinish();
     playEffect(kStage6Start, false);
@@ -149,8 +138,6 @@ void GamePlaySceneSaladMaking::onEnterTransitionDidFinish() {
         cutting.enableFirst();
     })));
 }
-
-void GamePlaySceneSaladMaking::pulse(Node* node) { scaleUpDown1(node, 0.3f, 1.1f, 1.0f); }
 
 // --- stage 6, after the sixth cut ---------------------------------------------------
 
@@ -163,7 +150,7 @@ std::unique_ptr<Action> GamePlaySceneSaladMaking::stageChangeSequence() {
         DelayTime::create(0.4f), CallFunc::create([this] { mayoBottle->runAction(elasticMoveTo(0.4f, kBottleShown)); }),
         DelayTime::create(0.4f), CallFunc::create([this] {
             completionEffect();
-            pulse(mayoBottle);
+            pulse(*this, mayoBottle, Pulse::Elastic);
             isMayoEnabled = 1;
         }));
 }
@@ -199,7 +186,7 @@ std::unique_ptr<Action> GamePlaySceneSaladMaking::pouringSequence() {
         DelayTime::create(0.6f), CallFunc::create([this] { mayoBottle->runAction(elasticMoveTo(0.5f, kBottleShown)); }),
         DelayTime::create(0.6f), CallFunc::create([this] { completionEffect(); }),
         DelayTime::create(0.2f), CallFunc::create([this] {
-            pulse(spoon);
+            pulse(*this, spoon, Pulse::Elastic);
             isSpoonEnabled = 1;
         }));
 }
@@ -209,7 +196,7 @@ std::unique_ptr<Action> GamePlaySceneSaladMaking::spoonInSequence() {
         elasticMoveTo(0.5f, kSpoonOverBowl),
         CallFunc::create([this] {
             isStirEnabled = 1;
-            pulse(spoon);
+            pulse(*this, spoon, Pulse::Elastic);
         }));
 }
 

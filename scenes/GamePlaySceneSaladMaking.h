@@ -37,19 +37,10 @@ public:
     // second later.
     void onEnterTransitionDidFinish() override;
 
-protected:
-    // Sparkle, the exit-dialog gate, then every step row in order; true only
-    // when the spoon is grabbed for stirring.
-    bool onTouchBegan(mz::Touch* touch) override;
-    // The grabbing touch's moves stir.
-    void onTouchMoved(mz::Touch* touch) override;
-    void onTouchEnded(mz::Touch* touch) override;
-
 private:
     void createStage7();
     void buildSteps();
 
-    void pulse(mz::Node* node);
 
     // Stage 6, after the sixth cut.
     std::unique_ptr<mz::Action> stageChangeSequence();

@@ -29,6 +29,7 @@ Own<ActionInterval> exponentialMoveTo(float seconds, Vec2 to) {
 Own<ActionInterval> exponentialMoveBy(float seconds, Vec2 by) {
     return EaseExponentialInOut::create(MoveBy::create(seconds, by));
 }
+Own<ActionInterval> backMoveTo(float seconds, Vec2 to) { return EaseBackInOut::create(MoveTo::create(seconds, to)); }
 Own<ActionInterval> backMoveBy(float seconds, Vec2 by) { return EaseBackInOut::create(MoveBy::create(seconds, by)); }
 
 void pulse(Animations& scene, Node* node, Pulse kind) {

@@ -33,6 +33,7 @@ std::string indexed(const char* name, int i);
 mz::Own<mz::ActionInterval> elasticMoveTo(float seconds, mz::Vec2 to);
 mz::Own<mz::ActionInterval> exponentialMoveTo(float seconds, mz::Vec2 to);
 mz::Own<mz::ActionInterval> exponentialMoveBy(float seconds, mz::Vec2 by);
+mz::Own<mz::ActionInterval> backMoveTo(float seconds, mz::Vec2 to);
 mz::Own<mz::ActionInterval> backMoveBy(float seconds, mz::Vec2 by);
 
 // The two pulses that mark what the player may touch next, both started with

@@ -15,16 +15,11 @@
 #include "frame/SceneChain.h"
 #include "frame/SceneFactory.h"
 #include "frame/SettingsKeys.h"
+#include "scenes/KitchenKit.h"
 
 using namespace mz;
+using kitchen::addPicture;
 
-namespace {
-Sprite* addSprite(Node* parent, const char* picture, Vec2 at, int z, const char* name) {
-    auto sprite = Sprite::create(picture);
-    sprite->setPosition(at);
-    return parent->addChild(std::move(sprite), z, name);
-}
-} // namespace
 
 std::unique_ptr<MainMenu> MainMenu::create() { return createSceneLayer<MainMenu>(); }
 std::unique_ptr<Scene> MainMenu::createScene() { return createSceneWith<MainMenu>("MainMenu"); }
@@ -44,16 +39,16 @@ bool MainMenu::init() {
     listener->onTouchEnded = [](Touch*) {};
     Director::instance().eventDispatcher().addEventListenerWithSceneGraphPriority(std::move(listener), this);
 
-    Sprite* background = addSprite(this, "mainMenu/bg.png", {0, 0}, 0, "background");
+    Sprite* background = addPicture(this, "background", "mainMenu/bg.png", 0, {0, 0});
     background->setAnchorPoint({0, 0});
 
-    mommy = addSprite(this, "mainMenu/mommy.png", {730, 233}, 3, "mommy");
-    eyeBlink(addSprite(mommy, "mainMenu/eye1.png", {134, 307}, 1, "leftEye"), 0.07f);
-    eyeBlink(addSprite(mommy, "mainMenu/eye2.png", {353, 315}, 1, "rightEye"), 0.5f);
+    mommy = addPicture(this, "mommy", "mainMenu/mommy.png", 3, {730, 233});
+    eyeBlink(addPicture(mommy, "leftEye", "mainMenu/eye1.png", 1, {134, 307}), 0.07f);
+    eyeBlink(addPicture(mommy, "rightEye", "mainMenu/eye2.png", 1, {353, 315}), 0.5f);
 
     auto grid = NodeGrid::create();
     titleGrid = addChild(std::move(grid), 2, "titleGrid");
-    titleSprite = addSprite(titleGrid, "mainMenu/title.png", {265, 390}, 0, "titleSprite");
+    titleSprite = addPicture(titleGrid, "titleSprite", "mainMenu/title.png", 0, {265, 390});
     titleSprite->setScale(0);
     // Grows to full size in 0.7 s, then stays.
     titleSprite->runAction(RepeatForever::create(ScaleTo::create(0.7f, 1.0f)));
@@ -66,11 +61,11 @@ bool MainMenu::init() {
     flowerSystem->setTexture(Director::instance().textureCache().addImage("star.png"));
     flowers = addChild(std::move(flowerSystem), 12, "flowers");
 
-    addSprite(titleSprite, "mainMenu/o-1.png", {221, 254}, 1, "ring1")
+    addPicture(titleSprite, "ring1", "mainMenu/o-1.png", 1, {221, 254})
         ->runAction(RepeatForever::create(RotateBy::create(8.0f, 360)));
-    addSprite(titleSprite, "mainMenu/o-2.png", {278, 256}, 1, "ring2")
+    addPicture(titleSprite, "ring2", "mainMenu/o-2.png", 1, {278, 256})
         ->runAction(RepeatForever::create(RotateBy::create(7.0f, -360)));
-    addSprite(titleSprite, "mainMenu/frypan.png", {236, 195}, 2, "fryingPan")
+    addPicture(titleSprite, "fryingPan", "mainMenu/frypan.png", 2, {236, 195})
         ->runAction(RepeatForever::create(
             Sequence::create(FadeOut::create(1.5f), FadeIn::create(0.5f), DelayTime::create(2.0f))));
 

@@ -1,7 +1,7 @@
 # Installs the build into a fresh prefix and plays a replay with the
 # installed program from an unrelated working directory, so it must find its
 # assets beside itself:
-#   cmake -DBUILD=... -DCHECKER=... -DSCRIPT=... -DEXPECT=... -DWORK=... -P install_run.cmake
+#   cmake -DBUILD=... -DCHECKER=... -DSCRIPT=... -DEXPECT=... -DWORK=... [-DVALIDATE=desktop-file-validate] -P install_run.cmake
 file(REMOVE_RECURSE "${WORK}")
 set(prefix "${WORK}/prefix")
 file(MAKE_DIRECTORY "${WORK}/elsewhere" "${WORK}/data")
@@ -21,6 +21,22 @@ endforeach()
 file(READ "${prefix}/share/applications/marzipanville.desktop" entry)
 if(NOT entry MATCHES "\nExec=${prefix}/bin/marzipanville\n")
   message(FATAL_ERROR "the desktop entry does not start the installed program:\n${entry}")
+endif()
+# The icon the entry names is in the theme, at the sizes menus ask for.
+if(NOT entry MATCHES "\nIcon=marzipanville\n")
+  message(FATAL_ERROR "the desktop entry names no icon:\n${entry}")
+endif()
+foreach(size 32 48 64 128 256)
+  if(NOT EXISTS "${prefix}/share/icons/hicolor/${size}x${size}/apps/marzipanville.png")
+    message(FATAL_ERROR "no ${size}x${size} icon installed")
+  endif()
+endforeach()
+if(VALIDATE)
+  execute_process(COMMAND "${VALIDATE}" "${prefix}/share/applications/marzipanville.desktop"
+                  RESULT_VARIABLE valid OUTPUT_VARIABLE said ERROR_VARIABLE said)
+  if(NOT valid EQUAL 0 OR NOT said STREQUAL "")
+    message(FATAL_ERROR "desktop-file-validate: ${said}")
+  endif()
 endif()
 
 # The installed tree, not the source tree it was built from.

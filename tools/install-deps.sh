@@ -10,8 +10,9 @@ build_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 # Tests run the window back end under a virtual X server, bare and with a
-# window manager, and the host boundary in a real JVM.
-test_packages=(xvfb xauth openbox openjdk-17-jdk-headless)
+# window manager, the host boundary in a real JVM, and the installed desktop
+# entry is validated.
+test_packages=(xvfb xauth openbox openjdk-17-jdk-headless desktop-file-utils)
 # Only regenerating the asset tree needs these.
 asset_packages=(libcairo2-dev espeak-ng sox libsox-fmt-mp3 lame)
 

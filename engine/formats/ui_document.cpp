@@ -24,11 +24,13 @@ namespace {
 
 // Bounds of what a hand-built panel can sensibly hold; anything past them is
 // a broken or hostile file, refused before it can cost memory or time.
-constexpr size_t kMaxFileBytes = 4u << 20;
+// A panel the game ships is a few kilobytes with a few dozen nodes; each
+// node, track and key costs work on every frame the document is shown.
+constexpr size_t kMaxFileBytes = 256u << 10;
 constexpr int kMaxDepth = 64;
-constexpr int kMaxNodes = 10000;
-constexpr size_t kMaxTracks = 10000;
-constexpr size_t kMaxKeys = 100000;
+constexpr int kMaxNodes = 1000;
+constexpr size_t kMaxTracks = 1000;
+constexpr size_t kMaxKeys = 10000;
 constexpr size_t kMaxAnimations = 1000;
 constexpr size_t kMaxNameBytes = 256;
 constexpr size_t kMaxPictureBytes = 1024;
@@ -371,7 +373,7 @@ LoadedUi UiDocument::load(const std::string& file) {
     if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return failed(file, "file not found");
     auto bytes = std::filesystem::file_size(path, ec);
     if (ec) return failed(file, "cannot read: " + ec.message());
-    if (bytes > kMaxFileBytes) return failed(file, "file larger than 4 MiB");
+    if (bytes > kMaxFileBytes) return failed(file, "file larger than 256 KiB");
     std::ifstream in(path, std::ios::binary);
     std::string content(static_cast<size_t>(bytes), '\0');
     if (!in.read(content.data(), static_cast<std::streamsize>(content.size()))) return failed(file, "cannot read");
@@ -379,7 +381,7 @@ LoadedUi UiDocument::load(const std::string& file) {
 }
 
 LoadedUi UiDocument::loadFromString(std::string_view text, const std::string& nameForErrors) {
-    if (text.size() > kMaxFileBytes) return failed(nameForErrors, "file larger than 4 MiB");
+    if (text.size() > kMaxFileBytes) return failed(nameForErrors, "file larger than 256 KiB");
     json_error_t jerr;
     Json doc(json_loadb(text.data(), text.size(), JSON_REJECT_DUPLICATES, &jerr), &json_decref);
     if (!doc) {

@@ -5,14 +5,21 @@
 
 namespace mz {
 
-HeadlessBackend::HeadlessBackend(int width, int height) : width_(std::max(1, width)), height_(std::max(1, height)) {
+HeadlessBackend::HeadlessBackend(int width, int height) : width_(std::max(1, width)), height_(std::max(1, height)) {}
+
+// Made with the first frame drawn: most replays draw none, and the frame's
+// 2.4 MB are pages to clear.
+SdlRenderer* HeadlessBackend::offscreen() const {
+    if (renderer_ || triedRenderer_) return renderer_.get();
+    triedRenderer_ = true;
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
     if (surface_) sdlRenderer_ = SDL_CreateSoftwareRenderer(surface_);
     if (!sdlRenderer_) {
         log("headless: no offscreen renderer: %s", SDL_GetError());
-        return;
+        return nullptr;
     }
     renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, surface_);
+    return renderer_.get();
 }
 
 HeadlessBackend::~HeadlessBackend() {
@@ -31,17 +38,18 @@ bool HeadlessBackend::pollEvents(Director& director) {
 }
 
 std::optional<DecodedImage> HeadlessBackend::draw(const DrawList& list) {
-    if (!renderer_) return std::nullopt;
-    renderer_->render(list);
+    SdlRenderer* renderer = offscreen();
+    if (!renderer) return std::nullopt;
+    renderer->render(list);
     ++framesDrawn_;
-    return renderer_->readPixels();
+    return renderer->readPixels();
 }
 
 void HeadlessBackend::present(const DrawList& list) {
     if (captures_.empty() && shownCaptures_.empty() && !drawEveryFrame_) return;
     if (captures_.empty() && shownCaptures_.empty()) {
-        if (renderer_) {
-            renderer_->render(list);
+        if (SdlRenderer* renderer = offscreen()) {
+            renderer->render(list);
             ++framesDrawn_;
         }
         return;

@@ -38,13 +38,16 @@ public:
     int width() const { return width_; }
     int height() const { return height_; }
     uint64_t framesDrawn() const { return framesDrawn_; }
-    const SdlRenderer& renderer() const { return *renderer_; }
+    const SdlRenderer& renderer() const { return *offscreen(); }
 
 private:
+    SdlRenderer* offscreen() const;
+
     int width_, height_;
-    SDL_Surface* surface_ = nullptr;
-    SDL_Renderer* sdlRenderer_ = nullptr;
-    std::unique_ptr<SdlRenderer> renderer_;
+    mutable SDL_Surface* surface_ = nullptr;
+    mutable SDL_Renderer* sdlRenderer_ = nullptr;
+    mutable std::unique_ptr<SdlRenderer> renderer_;
+    mutable bool triedRenderer_ = false;
     std::deque<InputEvent> pending_;
     std::vector<CaptureCallback> captures_;
     std::vector<CaptureCallback> shownCaptures_;

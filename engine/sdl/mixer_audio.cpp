@@ -85,9 +85,12 @@ void MixerAudioPlayer::playBackgroundMusic(const std::string& path, bool loop) {
     musicStarted_ = false;
     if (!file.empty() && file != musicFile_) {
         if (music_) Mix_FreeMusic(music_);
-        music_ = Mix_LoadMUS(file.c_str());
+        music_ = nullptr;
+        if (const auto fault = soundFileFault(file))
+            logOnce("audio: refused " + path + ": " + *fault);
+        else if (!(music_ = Mix_LoadMUS(file.c_str())))
+            logOnce("audio: cannot play " + path + ": " + Mix_GetError());
         musicFile_ = music_ ? file : std::string();
-        if (!music_) logOnce("audio: cannot play " + path + ": " + Mix_GetError());
     }
     if (!file.empty() && music_) {
         if (Mix_PlayMusic(music_, loop ? -1 : 1) == 0) {
@@ -127,8 +130,12 @@ bool MixerAudioPlayer::isBackgroundMusicPlaying() const {
 Mix_Chunk* MixerAudioPlayer::chunkFor(const std::string& file, const std::string& name) {
     auto it = chunks_.find(file);
     if (it == chunks_.end()) {
-        Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
-        if (!chunk) logOnce("audio: cannot play " + name + ": " + Mix_GetError());
+        Mix_Chunk* chunk = nullptr;
+        // The library reserves what the header declares before it reads.
+        if (const auto fault = soundFileFault(file))
+            logOnce("audio: refused " + name + ": " + *fault);
+        else if (!(chunk = Mix_LoadWAV(file.c_str())))
+            logOnce("audio: cannot play " + name + ": " + Mix_GetError());
         it = chunks_.emplace(file, chunk).first;
     }
     return it->second;

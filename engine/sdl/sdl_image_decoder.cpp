@@ -13,7 +13,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <random>
+#include <system_error>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include "engine/core/log.h"
 
 namespace mz {
 namespace {
@@ -152,7 +159,8 @@ std::string sizeText(int w, int h) { return std::to_string(w) + " x " + std::to_
 
 } // namespace
 
-SdlImageDecoder::SdlImageDecoder() { IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG); }
+// SDL's image library (opened at first use) is only needed for JPEGs.
+SdlImageDecoder::SdlImageDecoder() = default;
 SdlImageDecoder::~SdlImageDecoder() = default;
 
 namespace {
@@ -210,6 +218,8 @@ std::optional<DecodedImage> SdlImageDecoder::decodeFile(const std::string& path,
         }
         return img;
     }
+    static std::once_flag jpegStarted;
+    std::call_once(jpegStarted, [] { IMG_Init(IMG_INIT_JPG); });
     SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
     if (!file) {
         error = SDL_GetError();
@@ -288,9 +298,11 @@ bool SdlImageDecoder::writePng(const DecodedImage& image, const std::string& pat
         error = "empty picture";
         return false;
     }
-    // Written beside the target and renamed over it, so a reader never sees half a file.
+    // Written beside the target and renamed over it, so a reader never sees
+    // half a file. The writer's process id in the name tells a temporary of
+    // a killed game from one being written now (removeStaleTemporaries).
     std::random_device rd;
-    const std::string temp = path + ".tmp-" + std::to_string(rd());
+    const std::string temp = path + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(rd());
     FILE* file = std::fopen(temp.c_str(), "wb");
     if (!file) {
         error = std::strerror(errno);
@@ -299,6 +311,12 @@ bool SdlImageDecoder::writePng(const DecodedImage& image, const std::string& pat
     char message[kPngMessageSize] = {};
     bool ok = encodePngRows(file, image, message);
     if (!ok) error = message[0] ? message : "cannot write PNG";
+    // On the disk before the rename publishes it: a crash just after must
+    // not leave an empty picture under the real name.
+    if (ok && (std::fflush(file) != 0 || fsync(fileno(file)) != 0)) {
+        error = std::strerror(errno);
+        ok = false;
+    }
     if (std::fclose(file) != 0 && ok) {
         error = std::strerror(errno);
         ok = false;
@@ -313,6 +331,34 @@ bool SdlImageDecoder::writePng(const DecodedImage& image, const std::string& pat
     }
     if (!ok) std::remove(temp.c_str());
     return ok;
+}
+
+void SdlImageDecoder::removeStaleTemporaries(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const size_t mark = name.rfind(".tmp-");
+        if (mark == std::string::npos || mark == 0) continue;
+        // "<name>.tmp-<pid>-<n>"; older games wrote "<name>.tmp-<n>", whose
+        // number is no running game's process either.
+        const std::string rest = name.substr(mark + 5);
+        const size_t dash = rest.find('-');
+        const std::string pid = rest.substr(0, dash);
+        const std::string tail = dash == std::string::npos ? std::string("0") : rest.substr(dash + 1);
+        const auto digits = [](const std::string& t) {
+            return !t.empty() && t.size() <= 20 && t.find_first_not_of("0123456789") == std::string::npos;
+        };
+        if (!digits(pid) || !digits(tail)) continue;
+        std::error_code typeError;
+        if (!it->is_regular_file(typeError)) continue;
+        const unsigned long long writer = std::stoull(pid);
+        if (writer > 0 && writer <= 0x7fffffff && (kill(static_cast<pid_t>(writer), 0) == 0 || errno == EPERM))
+            continue; // still being written
+        std::error_code removeError;
+        if (fs::remove(it->path(), removeError))
+            log("removed the temporary file %s, left by a save that never finished", it->path().c_str());
+    }
 }
 
 } // namespace mz

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/services/image_decoder.h"
 
 namespace mz {
@@ -13,6 +15,10 @@ public:
     std::optional<ImageSize> readSize(const std::string& path, std::string& error) override;
     std::optional<DecodedImage> decodeFile(const std::string& path, std::string& error) override;
     [[nodiscard]] bool writePng(const DecodedImage& image, const std::string& path, std::string& error) override;
+
+    // Removes from `dir` the temporary files of writePng whose game is no
+    // longer running (killed during a save), one log line each.
+    static void removeStaleTemporaries(const std::string& dir);
 };
 
 } // namespace mz

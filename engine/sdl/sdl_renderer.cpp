@@ -6,6 +6,7 @@
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "engine/core/log.h"
@@ -187,8 +188,12 @@ void SdlRenderer::render(const DrawList& list) {
         else SDL_IntersectRect(&viewport_, &whole, &viewport_);
     }
     if (SDL_GetRendererOutputSize(renderer_, &targetWidth_, &targetHeight_) != 0) targetWidth_ = targetHeight_ = 0;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    // A frame that starts with an opaque picture over the whole target (a
+    // scene's background) needs no clearing first.
+    if (!startsOpaqueOverTarget(list)) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
     const auto& verts = list.vertices();
     const auto& indices = list.indices();
     for (const auto& batch : list.batches()) {
@@ -350,8 +355,11 @@ inline __m128i toTargetOrder(__m128i s) {
 }
 
 // Two pixels widened to 16 bits a channel: the same steps as the scalar row.
+// Untinted (a white colour at full opacity), modulating changes nothing.
+template <bool kTinted>
 inline __m128i blendTwo(__m128i s, __m128i d, __m128i mod, __m128i alphaLanes, bool additive) {
-    __m128i m = div255(_mm_mullo_epi16(s, mod));
+    __m128i m = s;
+    if constexpr (kTinted) m = div255(_mm_mullo_epi16(s, mod));
     __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(m, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
     __m128i pm = div255(_mm_mullo_epi16(m, a));
     pm = _mm_or_si128(_mm_andnot_si128(alphaLanes, pm), _mm_and_si128(alphaLanes, m));  // alpha stays sa
@@ -360,30 +368,129 @@ inline __m128i blendTwo(__m128i s, __m128i d, __m128i mod, __m128i alphaLanes, b
     return _mm_add_epi16(pm, div255(_mm_mullo_epi16(k, d)));
 }
 
-template <bool kRgba>
+// Four RGBA pixels in the target's order: red and blue swapped.
+inline __m128i swapRedBlue(__m128i s) {
+    const __m128i greenAlpha = _mm_set1_epi32(static_cast<int>(0xff00ff00u));
+    const __m128i low = _mm_set1_epi32(0xff);
+    const __m128i red = _mm_slli_epi32(_mm_and_si128(s, low), 16);
+    const __m128i blue = _mm_and_si128(_mm_srli_epi32(s, 16), low);
+    return _mm_or_si128(_mm_and_si128(s, greenAlpha), _mm_or_si128(red, blue));
+}
+
+// Most groups of four pixels in the game's pictures are wholly clear
+// (nothing to do) or, drawn untinted and mixed, wholly opaque (a plain
+// copy); only the rest take the sums.
+template <bool kRgba, bool kTinted>
 void blendRow(const uint8_t* from, uint32_t* to, int n, Color4B mod, bool additive) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i mod16 = _mm_set_epi16(mod.a, mod.r, mod.g, mod.b, mod.a, mod.r, mod.g, mod.b);
     const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
     const __m128i alphaBytes = _mm_set1_epi32(static_cast<int>(0xff000000u));  // the same byte in RGBA and ARGB
+    const bool opaqueCopies = !kTinted && !additive;
     int x = 0;
     for (; x + 4 <= n; x += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + static_cast<size_t>(x) * 4));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, alphaBytes), zero)) == 0xffff) continue;
+        const __m128i alpha = _mm_and_si128(s, alphaBytes);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alpha, zero)) == 0xffff) continue;
+        if (opaqueCopies && _mm_movemask_epi8(_mm_cmpeq_epi32(alpha, alphaBytes)) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), kRgba ? swapRedBlue(s) : s);
+            continue;
+        }
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to + x));
         __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
         if constexpr (kRgba) {
             slo = toTargetOrder(slo);
             shi = toTargetOrder(shi);
         }
-        const __m128i lo = blendTwo(slo, _mm_unpacklo_epi8(d, zero), mod16, alphaLanes, additive);
-        const __m128i hi = blendTwo(shi, _mm_unpackhi_epi8(d, zero), mod16, alphaLanes, additive);
+        const __m128i lo = blendTwo<kTinted>(slo, _mm_unpacklo_epi8(d, zero), mod16, alphaLanes, additive);
+        const __m128i hi = blendTwo<kTinted>(shi, _mm_unpackhi_epi8(d, zero), mod16, alphaLanes, additive);
         __m128i out = _mm_packus_epi16(lo, hi);
         if (additive) out = _mm_adds_epu8(d, _mm_andnot_si128(alphaBytes, out));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), out);
     }
     blendRowScalar<kRgba>(from + static_cast<size_t>(x) * 4, to + x, n - x, mod, additive);
 }
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define MZ_HAVE_AVX2_ROWS 1
+// The same row eight pixels at a time, on machines that have AVX2 (chosen
+// once at run time; the sums are the same, lane for lane).
+#define MZ_AVX2 __attribute__((target("avx2")))
+MZ_AVX2 inline __m256i div255x(__m256i x) {
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+}
+
+MZ_AVX2 inline __m256i toTargetOrderx(__m256i s) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(s, _MM_SHUFFLE(3, 0, 1, 2)), _MM_SHUFFLE(3, 0, 1, 2));
+}
+
+template <bool kTinted>
+MZ_AVX2 inline __m256i blendTwox(__m256i s, __m256i d, __m256i mod, __m256i alphaLanes, bool additive) {
+    __m256i m = s;
+    if constexpr (kTinted) m = div255x(_mm256_mullo_epi16(s, mod));
+    __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(m, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    __m256i pm = div255x(_mm256_mullo_epi16(m, a));
+    pm = _mm256_blendv_epi8(pm, m, alphaLanes);  // alpha stays sa
+    if (additive) return pm;
+    __m256i k = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+    return _mm256_add_epi16(pm, div255x(_mm256_mullo_epi16(k, d)));
+}
+
+MZ_AVX2 inline __m256i swapRedBluex(__m256i s) {
+    const __m256i order = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15, 2, 1, 0, 3, 6, 5, 4, 7,
+                                           10, 9, 8, 11, 14, 13, 12, 15);
+    return _mm256_shuffle_epi8(s, order);
+}
+
+template <bool kRgba, bool kTinted>
+MZ_AVX2 void blendRowx(const uint8_t* from, uint32_t* to, int n, Color4B mod, bool additive) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i mod16 = _mm256_set_epi16(mod.a, mod.r, mod.g, mod.b, mod.a, mod.r, mod.g, mod.b, mod.a, mod.r, mod.g,
+                                           mod.b, mod.a, mod.r, mod.g, mod.b);
+    const __m256i alphaLanes = _mm256_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+    const __m256i alphaBytes = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+    const bool opaqueCopies = !kTinted && !additive;
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + static_cast<size_t>(x) * 4));
+        const __m256i alpha = _mm256_and_si256(s, alphaBytes);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, zero)) == -1) continue;
+        if (opaqueCopies && _mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, alphaBytes)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x), kRgba ? swapRedBluex(s) : s);
+            continue;
+        }
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(to + x));
+        __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+        if constexpr (kRgba) {
+            slo = toTargetOrderx(slo);
+            shi = toTargetOrderx(shi);
+        }
+        const __m256i lo = blendTwox<kTinted>(slo, _mm256_unpacklo_epi8(d, zero), mod16, alphaLanes, additive);
+        const __m256i hi = blendTwox<kTinted>(shi, _mm256_unpackhi_epi8(d, zero), mod16, alphaLanes, additive);
+        __m256i out = _mm256_packus_epi16(lo, hi);
+        if (additive) out = _mm256_adds_epu8(d, _mm256_andnot_si256(alphaBytes, out));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x), out);
+    }
+    blendRow<kRgba, kTinted>(from + static_cast<size_t>(x) * 4, to + x, n - x, mod, additive);
+}
+
+template <bool kRgba>
+MZ_AVX2 void copyRowx(const uint8_t* from, uint32_t* to, int n) {
+    int x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + static_cast<size_t>(x) * 4));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + x), kRgba ? swapRedBluex(s) : s);
+    }
+    for (; x < n; ++x) {
+        const uint8_t* p = from + static_cast<size_t>(x) * 4;
+        to[x] = kRgba ? (uint32_t{p[3]} << 24) | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2]
+                      : (uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
+    }
+}
+#undef MZ_AVX2
+
+const bool kAvx2 = __builtin_cpu_supports("avx2");
+#endif
 
 // An opaque untinted row: the pixels as they are, red and blue swapped
 // for a texture's. Also used in place (from and to the same pixels).
@@ -393,15 +500,10 @@ void copyRow(const uint8_t* from, uint32_t* to, int n) {
         copyRowScalar<false>(from, to, n);
         return;
     }
-    const __m128i greenAlpha = _mm_set1_epi32(static_cast<int>(0xff00ff00u));
-    const __m128i low = _mm_set1_epi32(0xff);
     int x = 0;
     for (; x + 4 <= n; x += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + static_cast<size_t>(x) * 4));
-        const __m128i red = _mm_slli_epi32(_mm_and_si128(s, low), 16);
-        const __m128i blue = _mm_and_si128(_mm_srli_epi32(s, 16), low);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x),
-                         _mm_or_si128(_mm_and_si128(s, greenAlpha), _mm_or_si128(red, blue)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), swapRedBlue(s));
     }
     copyRowScalar<true>(from + static_cast<size_t>(x) * 4, to + x, n - x);
 }
@@ -435,7 +537,7 @@ void fillRow(uint32_t* to, int n, Color4B color, bool additive) {
     for (; x < n; ++x) blendPixel(255, 255, 255, 255, to + x, color, additive);
 }
 #else
-template <bool kRgba>
+template <bool kRgba, bool kTinted>
 void blendRow(const uint8_t* from, uint32_t* to, int n, Color4B mod, bool additive) {
     blendRowScalar<kRgba>(from, to, n, mod, additive);
 }
@@ -449,29 +551,104 @@ void fillRow(uint32_t* to, int n, Color4B color, bool additive) {
     for (int x = 0; x < n; ++x) blendPixel(255, 255, 255, 255, to + x, color, additive);
 }
 #endif
+
+// The widest rows the machine runs.
+template <bool kRgba, bool kTinted>
+void blendRowBest(const uint8_t* from, uint32_t* to, int n, Color4B mod, bool additive) {
+#ifdef MZ_HAVE_AVX2_ROWS
+    if (kAvx2) return blendRowx<kRgba, kTinted>(from, to, n, mod, additive);
+#endif
+    blendRow<kRgba, kTinted>(from, to, n, mod, additive);
+}
+
+template <bool kRgba>
+void copyRowBest(const uint8_t* from, uint32_t* to, int n) {
+#ifdef MZ_HAVE_AVX2_ROWS
+    if (kRgba && kAvx2) return copyRowx<kRgba>(from, to, n);
+#endif
+    copyRow<kRgba>(from, to, n);
+}
 } // namespace
 
+namespace {
+// One axis of the renderer's linear stretch of n texels over m pixels: the
+// two texels pixel i mixes and the second one's weight in 128ths.
+struct Tap {
+    int first, second, weight;
+};
+
+Tap tapAt(int64_t n, int64_t m, int64_t i) {
+    const int64_t step = (n << 16) / m;
+    const int64_t start = ((n << 15) + m - 1) / m - (int64_t{1} << 15);
+    const int64_t pos = start + i * step;
+    if (pos < 0) return {0, 0, 0};
+    const int64_t at = pos >> 16;
+    if (at > n - 2) return {static_cast<int>(n - 1), static_cast<int>(n - 1), 0};
+    return {static_cast<int>(at), static_cast<int>(at + 1), static_cast<int>((pos >> 9) & 127)};
+}
+
+// Whole pixels as the renderer takes them (cut towards zero); anything
+// beyond the bound lies far off every target anyway.
+int64_t wholePixels(float v) {
+    return static_cast<int64_t>(std::clamp(v, -1e15f, 1e15f));
+}
+} // namespace
+
+void SdlRenderer::stretchRow(const Uploaded& u, const SDL_Rect& src, int64_t h, int64_t row, bool flipY) {
+    const Tap ty = tapAt(src.h, h, flipY ? h - 1 - row : row);
+    const size_t stride = static_cast<size_t>(u.width) * 4;
+    const uint8_t* base = u.pixels->data() + static_cast<size_t>(src.x) * 4;
+    const uint8_t* r0 = base + static_cast<size_t>(src.y + ty.first) * stride;
+    const uint8_t* r1 = base + static_cast<size_t>(src.y + ty.second) * stride;
+    const uint32_t wy = static_cast<uint32_t>(ty.weight);
+    for (size_t i = 0; i < stretchRow_.size(); ++i) {
+        const StretchTap& tx = stretchTaps_[i];
+        const uint32_t wx = static_cast<uint32_t>(tx.weight);
+        const uint32_t w00 = (128 - wx) * (128 - wy), w10 = wx * (128 - wy), w01 = (128 - wx) * wy, w11 = wx * wy;
+        const uint8_t *p00 = r0 + tx.first * 4, *p10 = r0 + tx.second * 4;
+        const uint8_t *p01 = r1 + tx.first * 4, *p11 = r1 + tx.second * 4;
+        auto mixed = [&](int c) { return (p00[c] * w00 + p10[c] * w10 + p01[c] * w01 + p11[c] * w11) >> 14; };
+        stretchRow_[i] = (mixed(3) << 24) | (mixed(0) << 16) | (mixed(1) << 8) | mixed(2);
+    }
+}
+
 bool SdlRenderer::copyDirect(const Texture& texture, const Uploaded& u, const SDL_Rect& src, const SDL_FRect& dst,
-                             Color4B mod, BlendMode blend) {
+                             Color4B mod, BlendMode blend, int flip) {
     if (!target_ || !u.pixels) return false;
-    // Whole pixels as the renderer takes them (cut towards zero), inside its viewport.
-    const int dx = viewport_.x + static_cast<int>(dst.x), dy = viewport_.y + static_cast<int>(dst.y);
-    const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+    // Whole pixels as the renderer takes them, inside its viewport; wide
+    // enough for a copy thousands of windows across.
+    const int64_t dx = viewport_.x + wholePixels(dst.x), dy = viewport_.y + wholePixels(dst.y);
+    const int64_t w = wholePixels(dst.w), h = wholePixels(dst.h);
     if (w <= 0 || h <= 0 || src.w <= 0 || src.h <= 0) return true;
     if (src.x < 0 || src.y < 0 || src.x + src.w > u.width || src.y + src.h > u.height) return false;
-    const int x0 = std::max(dx, viewport_.x), y0 = std::max(dy, viewport_.y);
-    const int x1 = std::min(dx + w, viewport_.x + viewport_.w), y1 = std::min(dy + h, viewport_.y + viewport_.h);
+    const int x0 = static_cast<int>(std::max<int64_t>(dx, viewport_.x));
+    const int y0 = static_cast<int>(std::max<int64_t>(dy, viewport_.y));
+    const int x1 = static_cast<int>(std::min<int64_t>(dx + w, viewport_.x + viewport_.w));
+    const int y1 = static_cast<int>(std::min<int64_t>(dy + h, viewport_.y + viewport_.h));
     if (x0 >= x1 || y0 >= y1 || mod.a == 0) return true;
+    const int n = x1 - x0;
+    const bool flipX = (flip & SDL_FLIP_HORIZONTAL) != 0, flipY = (flip & SDL_FLIP_VERTICAL) != 0;
     // An unscaled copy reads the picture itself (RGBA); a scaled one its
-    // stretch (in the target's order).
+    // stretch (in the target's order), kept whole while that is small, or
+    // else made row by row for only the pixels that land.
     const uint8_t* pixels = nullptr;
     size_t stride = 0;  // bytes
-    const bool rgba = w == src.w && h == src.h;
+    const bool rgba = w == src.w && h == src.h && flip == 0;
+    const bool perRow = !rgba && (flip != 0 || static_cast<uint64_t>(w) * static_cast<uint64_t>(h) * 4 > kMaxWholeStretchBytes);
     if (rgba) {
         stride = static_cast<size_t>(u.width) * 4;
         pixels = u.pixels->data() + static_cast<size_t>(src.y) * stride + static_cast<size_t>(src.x) * 4;
+    } else if (perRow) {
+        stretchTaps_.resize(static_cast<size_t>(n));
+        stretchRow_.resize(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const int64_t k = x0 - dx + i;
+            const Tap t = tapAt(src.w, w, flipX ? w - 1 - k : k);
+            stretchTaps_[static_cast<size_t>(i)] = {t.first, t.second, t.weight};
+        }
+        pixels = reinterpret_cast<const uint8_t*>(stretchRow_.data());
     } else {
-        const Scaled* s = scaledFor(texture, u, src, w, h);
+        const Scaled* s = scaledFor(texture, u, src, static_cast<int>(w), static_cast<int>(h));
         if (!s) return false;
         pixels = reinterpret_cast<const uint8_t*>(s->pixels.data());
         stride = static_cast<size_t>(w) * 4;
@@ -480,24 +657,52 @@ bool SdlRenderer::copyDirect(const Texture& texture, const Uploaded& u, const SD
     ++directCopies_;
     const bool additive = blend == BlendMode::Additive;
     // An opaque picture drawn untinted at full opacity covers what is there.
-    const bool plain = !additive && u.opaque && mod == Color4B{255, 255, 255, 255};
+    const bool tinted = mod != Color4B{255, 255, 255, 255};
+    const bool plain = !additive && u.opaque && !tinted;
     auto* base = static_cast<uint8_t*>(target_->pixels);
     for (int y = y0; y < y1; ++y) {
-        const uint8_t* from = pixels + static_cast<size_t>(y - dy) * stride + static_cast<size_t>(x0 - dx) * 4;
+        const uint8_t* from = pixels;
+        if (perRow) stretchRow(u, src, h, y - dy, flipY);
+        else from += static_cast<size_t>(y - dy) * stride + static_cast<size_t>(x0 - dx) * 4;
         uint32_t* to = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * static_cast<size_t>(target_->pitch)) + x0;
-        const int n = x1 - x0;
-        if (plain) rgba ? copyRow<true>(from, to, n) : copyRow<false>(from, to, n);
-        else rgba ? blendRow<true>(from, to, n, mod, additive) : blendRow<false>(from, to, n, mod, additive);
+        if (plain) rgba ? copyRowBest<true>(from, to, n) : copyRowBest<false>(from, to, n);
+        else if (tinted) rgba ? blendRowBest<true, true>(from, to, n, mod, additive) : blendRowBest<false, true>(from, to, n, mod, additive);
+        else rgba ? blendRowBest<true, false>(from, to, n, mod, additive) : blendRowBest<false, false>(from, to, n, mod, additive);
     }
     return true;
 }
 
+bool SdlRenderer::startsOpaqueOverTarget(const DrawList& list) {
+    if (!target_ || viewport_.x != 0 || viewport_.y != 0 || viewport_.w != target_->w || viewport_.h != target_->h)
+        return false;
+    const auto& batches = list.batches();
+    auto first = std::find_if(batches.begin(), batches.end(), [](const DrawBatch& b) { return b.indexCount > 0; });
+    if (first == batches.end() || first->indexCount < 6 || first->blend != BlendMode::Normal) return false;
+    const auto& verts = list.vertices();
+    const auto& idx = list.indices();
+    const uint32_t i = first->firstIndex;
+    if (idx[i + 3] != idx[i] || idx[i + 4] != idx[i + 2]) return false;
+    const Vertex* q[4] = {&verts[static_cast<size_t>(idx[i])], &verts[static_cast<size_t>(idx[i + 1])],
+                          &verts[static_cast<size_t>(idx[i + 2])], &verts[static_cast<size_t>(idx[i + 5])]};
+    UprightQuad up;
+    if (!uprightQuad(q, up) || up.color.a != 255) return false;
+    if (first->texture) {
+        const Uploaded* u = uploadedFor(first->texture);
+        if (!u || !u->opaque || up.color != Color4B{255, 255, 255, 255} || up.u1 < up.u0 || up.v1 < up.v0) return false;
+    }
+    // In whole pixels as the copy takes them.
+    return wholePixels(up.dst.x) <= 0 && wholePixels(up.dst.y) <= 0 &&
+           wholePixels(up.dst.x) + wholePixels(up.dst.w) >= target_->w &&
+           wholePixels(up.dst.y) + wholePixels(up.dst.h) >= target_->h;
+}
+
 bool SdlRenderer::fillDirect(const SDL_FRect& dst, Color4B color, BlendMode blend) {
     if (!target_) return false;
-    const int dx = viewport_.x + static_cast<int>(dst.x), dy = viewport_.y + static_cast<int>(dst.y);
-    const int x0 = std::max(dx, viewport_.x), y0 = std::max(dy, viewport_.y);
-    const int x1 = std::min(dx + static_cast<int>(dst.w), viewport_.x + viewport_.w);
-    const int y1 = std::min(dy + static_cast<int>(dst.h), viewport_.y + viewport_.h);
+    const int64_t dx = viewport_.x + wholePixels(dst.x), dy = viewport_.y + wholePixels(dst.y);
+    const int x0 = static_cast<int>(std::max<int64_t>(dx, viewport_.x));
+    const int y0 = static_cast<int>(std::max<int64_t>(dy, viewport_.y));
+    const int x1 = static_cast<int>(std::min<int64_t>(dx + wholePixels(dst.w), viewport_.x + viewport_.w));
+    const int y1 = static_cast<int>(std::min<int64_t>(dy + wholePixels(dst.h), viewport_.y + viewport_.h));
     if (x0 >= x1 || y0 >= y1 || color.a == 0) return true;
     SDL_RenderFlush(renderer_);
     ++directCopies_;
@@ -565,7 +770,7 @@ void SdlRenderer::renderSoftwareBatch(const DrawList& list, const DrawBatch& bat
                                        static_cast<int>(std::lround(std::abs(up.u1 - up.u0) * static_cast<float>(texW))),
                                        static_cast<int>(std::lround(std::abs(up.v1 - up.v0) * static_cast<float>(texH)))};
                     const int flip = (up.u1 < up.u0 ? SDL_FLIP_HORIZONTAL : 0) | (up.v1 < up.v0 ? SDL_FLIP_VERTICAL : 0);
-                    if (flip == 0 && copyDirect(*batch.texture, *u, src, up.dst, up.color, batch.blend)) {
+                    if (copyDirect(*batch.texture, *u, src, up.dst, up.color, batch.blend, flip)) {
                         i += 6;
                         continue;
                     }

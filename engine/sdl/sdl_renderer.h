@@ -6,7 +6,7 @@
 // copies and fills skip the renderer's slow scaled and blended paths and are
 // drawn straight into the surface with the same sums, reading the engine
 // texture's own pixels; there a texture gets an SDL copy only once SDL has
-// to draw it (turned, flipped), so upright sprites cost no second copy.
+// to draw it (turned), so upright sprites cost no second copy.
 #include <SDL.h>
 
 #include <memory>
@@ -49,6 +49,13 @@ public:
     size_t scaledCacheBytes() const { return scaledBytes_; }
     // Bound of those bytes; beyond it the least recently used go.
     static constexpr size_t kMaxScaledCacheBytes = 32u << 20;
+    // A copy whose whole stretch would take more is stretched row by row,
+    // only where it lands (as are flipped copies).
+    static constexpr size_t kMaxWholeStretchBytes = 8u << 20;
+    // Bytes of working rows held for those.
+    size_t scratchBytes() const {
+        return stretchRow_.capacity() * sizeof(uint32_t) + stretchTaps_.capacity() * sizeof(stretchTaps_[0]);
+    }
 
 private:
     struct Uploaded {
@@ -92,11 +99,17 @@ private:
     // renderer's own copy would (within a step of rounding); false when
     // the copy is not one it does.
     bool copyDirect(const Texture& texture, const Uploaded& u, const SDL_Rect& src, const SDL_FRect& dst,
-                    Color4B mod, BlendMode blend);
+                    Color4B mod, BlendMode blend, int flip);
+    // Row `row` of the part `src` stretched to `h` rows, at the columns
+    // stretchTaps_ names, into stretchRow_.
+    void stretchRow(const Uploaded& u, const SDL_Rect& src, int64_t h, int64_t row, bool flipY);
     // The same for an upright rectangle of one colour.
     bool fillDirect(const SDL_FRect& dst, Color4B color, BlendMode blend);
     const Scaled* scaledFor(const Texture& texture, const Uploaded& u, const SDL_Rect& src, int w, int h);
     void trimScaled();
+    // Whether the list's first copy is an opaque picture, or an opaque
+    // colour, over the whole target.
+    bool startsOpaqueOverTarget(const DrawList& list);
 
     SDL_Renderer* renderer_;
     Uint32 format_ = SDL_PIXELFORMAT_ARGB8888;
@@ -113,6 +126,11 @@ private:
     size_t directCopies_ = 0;
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled_;
     size_t scaledBytes_ = 0;
+    struct StretchTap {
+        int first, second, weight;
+    };
+    std::vector<StretchTap> stretchTaps_;
+    std::vector<uint32_t> stretchRow_;
     uint64_t frame_ = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
 namespace mz {
 
@@ -33,25 +34,40 @@ bool SdlTextRasterizer::open(const std::string& fontFile, std::string& error) {
         error = "no font file at " + file;
         return false;
     }
-    if (!ttfStarted_) {
-        if (TTF_Init() != 0) {
-            error = std::string("cannot start the font library: ") + TTF_GetError();
-            return false;
-        }
-        ttfStarted_ = true;
-    }
-    file_ = file;
-    // Opening one size now tells a broken file from a good one at start-up.
-    if (!fontOfSize(32, error)) {
-        file_.clear();
+    // The font library (a dozen libraries with its shaping) loads with the
+    // first text drawn, which most runs never draw; what a start-up can
+    // tell cheaply is whether the file is a font at all.
+    if (!looksLikeFont(file)) {
+        error = "cannot read the font " + file + ": not a TrueType or OpenType file";
         return false;
     }
+    for (auto& [size, font] : fonts_)
+        if (font) TTF_CloseFont(font);
+    fonts_.clear();
+    file_ = file;
     return true;
+}
+
+bool SdlTextRasterizer::looksLikeFont(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    char tag[4] = {};
+    if (!in.read(tag, 4)) return false;
+    static constexpr char kTags[][4] = {{0, 1, 0, 0}, {'t', 'r', 'u', 'e'}, {'O', 'T', 'T', 'O'}, {'t', 't', 'c', 'f'}};
+    for (const auto& t : kTags)
+        if (std::memcmp(tag, t, 4) == 0) return true;
+    return false;
 }
 
 TTF_Font* SdlTextRasterizer::fontOfSize(int pixelSize, std::string& error) {
     auto it = fonts_.find(pixelSize);
     if (it != fonts_.end()) return it->second;
+    if (!ttfStarted_) {
+        if (TTF_Init() != 0) {
+            error = std::string("cannot start the font library: ") + TTF_GetError();
+            return nullptr;
+        }
+        ttfStarted_ = true;
+    }
     TTF_Font* font = TTF_OpenFont(file_.c_str(), pixelSize);
     if (!font) {
         error = "cannot read the font " + file_ + ": " + TTF_GetError();
@@ -74,9 +90,25 @@ std::optional<DecodedImage> SdlTextRasterizer::rasterize(const std::string& utf8
         error = "empty text";
         return std::nullopt;
     }
+    // No text of the game comes near these; a longer one would take
+    // seconds and gigabytes to draw.
+    constexpr size_t kMaxBytes = 4096;
+    constexpr long long kMaxPixels = 4 << 20;
+    if (utf8.size() > kMaxBytes) {
+        error = "text too long: " + std::to_string(utf8.size()) + " bytes, more than " + std::to_string(kMaxBytes);
+        return std::nullopt;
+    }
     const int size = std::clamp(style.pixelSize, 4, 400);
     TTF_Font* font = fontOfSize(size, error);
     if (!font) return std::nullopt;
+    // Wrapped or not, the picture holds about as many pixels as the text
+    // drawn on one line; a word wider than the wrap is not broken.
+    int lineWidth = 0;
+    if (TTF_SizeUTF8(font, utf8.c_str(), &lineWidth, nullptr) == 0 &&
+        static_cast<long long>(lineWidth) * TTF_FontLineSkip(font) > kMaxPixels) {
+        error = "text too large to draw: " + std::to_string(lineWidth) + " pixels on one line";
+        return std::nullopt;
+    }
     const SDL_Color c{style.color.r, style.color.g, style.color.b, style.color.a};
     TTF_SetFontWrappedAlign(font, style.centred ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_LEFT);
     // A wrapped picture is always as wide as the wrap; text that fits on one

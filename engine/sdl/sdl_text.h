@@ -1,9 +1,10 @@
 #pragma once
 // The text service through SDL2_ttf, for the window and headless alike. The
 // font is a TrueType file: the one given, else DejaVu Sans Bold where
-// Debian's fonts-dejavu-core puts it. A missing or
-// unreadable font leaves the rasteriser without one: open() says why, and
-// rasterize() draws nothing.
+// Debian's fonts-dejavu-core puts it. A missing file, or one that is no
+// font, leaves the rasteriser without one: open() says why, and rasterize()
+// draws nothing. The font itself is read with the first text drawn; a font
+// file broken inside fails there, with the reason.
 #include <map>
 #include <string>
 
@@ -35,6 +36,7 @@ public:
     std::optional<DecodedImage> rasterize(const std::string& utf8, const TextStyle& style, std::string& error) override;
 
 private:
+    static bool looksLikeFont(const std::string& file);
     TTF_Font* fontOfSize(int pixelSize, std::string& error);
 
     std::string file_;

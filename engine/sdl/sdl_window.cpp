@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -56,6 +57,7 @@ bool SdlWindowBackend::open(const WindowOptions& options) {
         return false;
     }
     windowed_ = lastSeen_ = {options.width, options.height};
+    if (options.resizable) SDL_SetWindowMinimumSize(window_, options.minWidth, options.minHeight);
     if (!options.iconFile.empty()) {
         if (SDL_Surface* icon = IMG_Load(options.iconFile.c_str())) {
             SDL_SetWindowIcon(window_, icon);
@@ -263,23 +265,55 @@ bool SdlWindowBackend::pollEvents(Director& director) {
         minimised_ = on;
         if (onBackground_) onBackground_(on);
     };
+    // A finger's place is a fraction of the window.
+    auto fingerAt = [&](const SDL_TouchFingerEvent& f) {
+        return design(static_cast<int>(std::lround(f.x * static_cast<float>(ww))),
+                      static_cast<int>(std::lround(f.y * static_cast<float>(wh))));
+    };
+    auto finger = [this](SDL_FingerID id) {
+        return std::find_if(fingers_.begin(), fingers_.end(), [id](const auto& f) { return f.first == id; });
+    };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT: return false;
             case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID) break;  // the finger itself comes as well
                 if (e.button.button == SDL_BUTTON_LEFT && !mouseDown_) {
                     mouseDown_ = true;
-                    director.queueInput(TouchEvent{TouchPhase::Began, 0, design(e.button.x, e.button.y)});
+                    director.queueInput(TouchEvent{TouchPhase::Began, kMouseTouch, design(e.button.x, e.button.y)});
                 }
                 break;
             case SDL_MOUSEMOTION:
-                if (mouseDown_) director.queueInput(TouchEvent{TouchPhase::Moved, 0, design(e.motion.x, e.motion.y)});
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                if (mouseDown_)
+                    director.queueInput(TouchEvent{TouchPhase::Moved, kMouseTouch, design(e.motion.x, e.motion.y)});
                 break;
             case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID) break;
                 if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
                     mouseDown_ = false;
-                    director.queueInput(TouchEvent{TouchPhase::Ended, 0, design(e.button.x, e.button.y)});
+                    director.queueInput(TouchEvent{TouchPhase::Ended, kMouseTouch, design(e.button.x, e.button.y)});
+                }
+                break;
+            case SDL_FINGERDOWN: {
+                if (finger(e.tfinger.fingerId) != fingers_.end()) break;
+                // The smallest id not held, so ids stay small and a finger
+                // lifted and put down again reads as a new touch.
+                int id = kMouseTouch + 1;
+                while (std::any_of(fingers_.begin(), fingers_.end(), [id](const auto& f) { return f.second == id; })) ++id;
+                fingers_.emplace_back(e.tfinger.fingerId, id);
+                director.queueInput(TouchEvent{TouchPhase::Began, id, fingerAt(e.tfinger)});
+                break;
+            }
+            case SDL_FINGERMOTION:
+                if (auto f = finger(e.tfinger.fingerId); f != fingers_.end())
+                    director.queueInput(TouchEvent{TouchPhase::Moved, f->second, fingerAt(e.tfinger)});
+                break;
+            case SDL_FINGERUP:
+                if (auto f = finger(e.tfinger.fingerId); f != fingers_.end()) {
+                    director.queueInput(TouchEvent{TouchPhase::Ended, f->second, fingerAt(e.tfinger)});
+                    fingers_.erase(f);
                 }
                 break;
             case SDL_KEYDOWN:
@@ -310,8 +344,10 @@ bool SdlWindowBackend::pollEvents(Director& director) {
                     case SDL_WINDOWEVENT_FOCUS_LOST:
                         if (mouseDown_) {
                             mouseDown_ = false;
-                            director.queueInput(TouchEvent{TouchPhase::Cancelled, 0, {}});
+                            director.queueInput(TouchEvent{TouchPhase::Cancelled, kMouseTouch, {}});
                         }
+                        for (const auto& f : fingers_) director.queueInput(TouchEvent{TouchPhase::Cancelled, f.second, {}});
+                        fingers_.clear();
                         break;
                     default: break;
                 }

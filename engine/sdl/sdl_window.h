@@ -1,6 +1,8 @@
 #pragma once
 // The window back end: an SDL window with a GPU renderer (software when no
-// GPU renderer opens), the mouse as one touch, Escape and Backspace as the
+// GPU renderer opens), the mouse as one touch and each finger of a touch
+// screen as a touch of its own (the mouse events SDL makes up from fingers
+// are left out), Escape and Backspace as the
 // back key, real time capped so a stall does not jump the game. When the GPU
 // renderer turns out to rasterise in software, frames are drawn in software
 // instead and only the parts that changed are sent to the window.
@@ -31,6 +33,9 @@ struct WindowOptions {
     int width = 960, height = 640;  // pixels
     bool fullscreen = false;
     bool resizable = true;
+    // The smallest window the user can make: the picture still readable,
+    // its buttons still large enough to hit.
+    int minWidth = 480, minHeight = 320;
     std::string iconFile;  // PNG; none when empty
 };
 
@@ -94,6 +99,10 @@ private:
     bool minimised_ = false;
     Uint64 lastTicks_ = 0;
     bool mouseDown_ = false;
+    // Fingers down, by SDL's id, with the touch id each was given (never
+    // kMouseTouch, the mouse's).
+    std::vector<std::pair<SDL_FingerID, int>> fingers_;
+    static constexpr int kMouseTouch = 0;
     DrawList shown_;       // what the window shows now
     bool redraw_ = true;   // the window lost its picture (exposed, resized)
     std::function<void(bool)> onBackground_;

@@ -192,6 +192,48 @@ std::optional<double> mp3Duration(const std::string& file) {
     return seconds;
 }
 
+std::optional<std::string> soundFileFault(const std::string& file) {
+    std::ifstream in(file, std::ios::binary | std::ios::ate);
+    if (!in) return std::nullopt; // the library reports what it cannot open
+    const std::streamoff end = in.tellg();
+    if (end < 0) return std::nullopt;
+    const uint64_t size = static_cast<uint64_t>(end);
+    in.seekg(0);
+    uint8_t head[12] = {};
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    const auto got = in.gcount();
+    in.clear();
+    const auto le32 = [](const uint8_t* p) {
+        return uint64_t{p[0]} | uint64_t{p[1]} << 8 | uint64_t{p[2]} << 16 | uint64_t{p[3]} << 24;
+    };
+    const auto past = [&](const char* what, uint64_t claimed, uint64_t at) {
+        return std::string(what) + " claims " + std::to_string(claimed) + " bytes, the file has " +
+               std::to_string(size > at ? size - at : 0) + " after it";
+    };
+
+    if (got == 12 && std::equal(head, head + 4, "RIFF") && std::equal(head + 8, head + 12, "WAVE")) {
+        // Chunk by chunk: each one's size must fit what the file holds after it.
+        uint64_t at = 12;
+        for (int chunks = 0; chunks < 256 && at + 8 <= size; ++chunks) {
+            uint8_t chunk[8];
+            in.seekg(static_cast<std::streamoff>(at));
+            if (!in.read(reinterpret_cast<char*>(chunk), sizeof chunk)) break;
+            const uint64_t length = le32(chunk + 4);
+            const std::string name(reinterpret_cast<const char*>(chunk), 4);
+            if (at + 8 + length > size) return past(("the \"" + printable(name) + "\" chunk").c_str(), length, at + 8);
+            if (name == "data") break;
+            at += 8 + length + (length & 1);
+        }
+        return std::nullopt;
+    }
+    if (got >= 10 && std::equal(head, head + 3, "ID3")) {
+        const uint64_t length = (uint64_t{head[6] & 0x7fu} << 21) | (uint64_t{head[7] & 0x7fu} << 14) |
+                                (uint64_t{head[8] & 0x7fu} << 7) | (head[9] & 0x7fu);
+        if (10 + length > size) return past("the leading tag", length, 10);
+    }
+    return std::nullopt;
+}
+
 SilentAudioPlayer::SilentAudioPlayer(AudioPathResolver resolver, std::function<double()> clock)
     : resolver_(std::move(resolver)), clock_(std::move(clock)) {}
 

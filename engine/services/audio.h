@@ -92,6 +92,11 @@ private:
 // when the file is unreadable or not MP3.
 std::optional<double> mp3Duration(const std::string& file);
 
+// Why the file's own header contradicts its size (a chunk or tag reaching
+// past the end of the file), so the sound library must not be handed it; none
+// when the header is consistent or names no size. Reads the headers only.
+std::optional<std::string> soundFileFault(const std::string& file);
+
 // Plays nothing, but keeps the state a real player would: the music plays
 // until stopped (or, not looping, until its length has passed); an effect
 // plays until stopped, and a one-shot one also ends once its length has

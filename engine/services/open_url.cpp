@@ -32,17 +32,6 @@ size_t schemeEnd(const std::string& url) {
     return std::string::npos;
 }
 
-bool isWebAddress(const std::string& url) {
-    const size_t end = schemeEnd(url);
-    if (end == std::string::npos) return false;
-    std::string scheme = url.substr(0, end);
-    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (scheme != "http" && scheme != "https") return false;
-    // "http://" and a host after it.
-    return url.compare(end, 3, "://") == 0 && url.size() > end + 3;
-}
-
-
 bool refuseMalformed(const std::string& url) {
     if (isWellFormedUrl(url)) return false;
     log("open-url: refused the malformed address \"%s\"", printable(url).c_str());
@@ -56,6 +45,16 @@ bool isWellFormedUrl(const std::string& url) {
         if (c <= 0x20 || c == 0x7f) return false;
     const size_t end = schemeEnd(url);
     return end != std::string::npos && end + 1 < url.size();
+}
+
+bool isWebAddress(const std::string& url) {
+    const size_t end = schemeEnd(url);
+    if (end == std::string::npos) return false;
+    std::string scheme = url.substr(0, end);
+    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (scheme != "http" && scheme != "https") return false;
+    // "http://" and a host after it.
+    return url.compare(end, 3, "://") == 0 && url.size() > end + 3;
 }
 
 UrlOpener::~UrlOpener() = default;

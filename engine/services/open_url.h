@@ -11,6 +11,9 @@ namespace mz {
 // A well-formed address: a scheme ("https", "market", ...) followed by ':' and
 // at least one more character, and no space, control character or DEL.
 bool isWellFormedUrl(const std::string& url);
+// An http or https address (any letter case of the scheme) with a host: what
+// a desktop's browser opens.
+bool isWebAddress(const std::string& url);
 
 class UrlOpener {
 public:

@@ -19,6 +19,18 @@ constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS settings ("
     "key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID";
 constexpr const char* kSelectAll = "SELECT key, type, value FROM settings";
+// A table made without the key (an older or hand-made file) appends on every
+// write: its last row of a key is the newest.
+constexpr const char* kSelectAllInOrder = "SELECT key, type, value FROM settings ORDER BY rowid";
+constexpr const char* kHasKey = "SELECT count(*) FROM pragma_table_info('settings') WHERE name = 'key' AND pk = 1";
+constexpr const char* kAddKey =
+    "BEGIN IMMEDIATE;"
+    "CREATE TABLE settings_keyed (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID;"
+    "INSERT OR REPLACE INTO settings_keyed (key, type, value) "
+    "SELECT key, type, value FROM settings WHERE key IS NOT NULL AND type IS NOT NULL ORDER BY rowid;"
+    "DROP TABLE settings;"
+    "ALTER TABLE settings_keyed RENAME TO settings;"
+    "COMMIT";
 constexpr const char* kUpsert = "INSERT OR REPLACE INTO settings (key, type, value) VALUES (?1, ?2, ?3)";
 // Changes when another connection commits to the file; this one's own commits leave it.
 constexpr const char* kDataVersion = "PRAGMA data_version";
@@ -73,8 +85,8 @@ std::string withSlash(std::string dir) {
 
 } // namespace
 
-SqliteSettingsStore::SqliteSettingsStore(const std::string& directory, const std::string& fileName)
-    : path_(withSlash(directory) + fileName) {
+SqliteSettingsStore::SqliteSettingsStore(const std::string& directory, const std::string& fileName, Writes writes)
+    : path_(withSlash(directory) + fileName), writes_(writes) {
     std::error_code ec;
     fs::create_directories(fs::path(path_).parent_path(), ec); // a failure shows up as the open's
 
@@ -92,6 +104,14 @@ SqliteSettingsStore::SqliteSettingsStore(const std::string& directory, const std
             result = OpenResult::Failed;
         }
     }
+    if (result == OpenResult::ReadOnly) {
+        closeDatabase();
+        result = openReadOnly(error);
+        if (result == OpenResult::Ok) {
+            readOnly_ = true;
+            log("settings: %s is read-only; using its values, but changes will not be kept", path_.c_str());
+        }
+    }
     if (result != OpenResult::Ok) {
         closeDatabase();
         log("settings: cannot open %s (%s); keeping settings in memory for this run", path_.c_str(),
@@ -100,12 +120,12 @@ SqliteSettingsStore::SqliteSettingsStore(const std::string& directory, const std
 }
 
 std::unique_ptr<SqliteSettingsStore> SqliteSettingsStore::inWritableDir(const FileUtils& files,
-                                                                        const std::string& fileName) {
+                                                                        const std::string& fileName, Writes writes) {
     if (!files.writablePathFor(fileName)) { // logs the refusal
         log("settings: keeping settings in memory for this run");
         return std::unique_ptr<SqliteSettingsStore>(new SqliteSettingsStore(MemoryOnly{}));
     }
-    return std::make_unique<SqliteSettingsStore>(files.getWritablePath(), fileName);
+    return std::make_unique<SqliteSettingsStore>(files.getWritablePath(), fileName, writes);
 }
 
 SqliteSettingsStore::~SqliteSettingsStore() { closeDatabase(); }
@@ -133,13 +153,22 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::openDatabase(std::string& e
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    // A file or directory we may read but not write: its values still count.
+    if (sqlite3_db_readonly(db_, "main") == 1) return OpenResult::ReadOnly;
 
+    // Full sync: a write is on the disk when it returns. Set before the
+    // journal changes, which is a write itself; it reads nothing.
+    const char* sync = writes_ == Writes::Synced ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF";
+    if ((rc = runFixed(db_, sync)) != SQLITE_OK) return fail(rc);
     // The first read of the file: a file that is no database fails here.
     std::string mode;
-    if ((rc = runFixed(db_, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return fail(rc);
+    if ((rc = runFixed(db_, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) {
+        const int primary = rc & 0xff;
+        if ((primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN) && fs::is_regular_file(path_, sizeError))
+            return OpenResult::ReadOnly;
+        return fail(rc);
+    }
     if (mode != "wal") logOnce("settings: the WAL journal is not available for " + path_ + "; using " + mode);
-    // Full sync: a write is on the disk when it returns.
-    if ((rc = runFixed(db_, "PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc);
 
     std::string check;
     if ((rc = runFixed(db_, "PRAGMA quick_check", &check)) != SQLITE_OK) return fail(rc);
@@ -148,19 +177,9 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::openDatabase(std::string& e
         return OpenResult::Damaged;
     }
     if ((rc = runFixed(db_, kCreateTable)) != SQLITE_OK) return fail(rc);
+    if ((rc = addKeyIfMissing()) != SQLITE_OK) return fail(rc);
 
-    sqlite3_stmt* select = nullptr;
-    if ((rc = sqlite3_prepare_v2(db_, kSelectAll, -1, &select, nullptr)) != SQLITE_OK) return fail(rc);
-    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
-        std::string key = columnText(select, 0);
-        if (std::optional<SettingValue> value = decode(select))
-            values_.emplace(std::move(key), std::move(*value));
-        else
-            logOnce("settings: ignoring the unreadable entry \"" + key + "\" in " + path_);
-    }
-    sqlite3_finalize(select);
-    if (rc != SQLITE_DONE) return fail(rc);
-    stored_ = values_;
+    if ((rc = loadValues()) != SQLITE_OK) return fail(rc);
 
     if ((rc = sqlite3_prepare_v3(db_, kUpsert, -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr)) != SQLITE_OK)
         return fail(rc);
@@ -195,6 +214,76 @@ bool SqliteSettingsStore::fileHolds(const std::string& key, const SettingValue& 
     }
     const auto it = stored_.find(key);
     return it != stored_.end() && it->second == value;
+}
+
+SqliteSettingsStore::OpenResult SqliteSettingsStore::openReadOnly(std::string& error) {
+    // Read in place first, so a journal a killed game left is read too; a
+    // directory that cannot hold the journal's index needs the file taken
+    // as it is.
+    std::string uri = "file:";
+    for (const char c : path_) {
+        if (c == '%' || c == '?' || c == '#') {
+            static const char* digits = "0123456789ABCDEF";
+            uri += '%';
+            uri += digits[static_cast<unsigned char>(c) >> 4];
+            uri += digits[c & 0xf];
+        } else {
+            uri += c;
+        }
+    }
+    uri += "?immutable=1";
+    int rc = SQLITE_OK;
+    for (const auto& [name, flags] : {std::pair<const std::string&, int>{path_, SQLITE_OPEN_READONLY},
+                                      std::pair<const std::string&, int>{uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI}}) {
+        closeDatabase();
+        rc = sqlite3_open_v2(name.c_str(), &db_, flags, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(db_, 1);
+            rc = loadValues();
+            if (rc == SQLITE_OK) return OpenResult::Ok;
+        }
+        error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+    }
+    values_.clear();
+    stored_.clear();
+    return OpenResult::Failed;
+}
+
+int SqliteSettingsStore::addKeyIfMissing() {
+    std::string keyed;
+    int rc = runFixed(db_, kHasKey, &keyed);
+    if (rc != SQLITE_OK || keyed != "0") return rc;
+    // Once, so every later write replaces instead of appending.
+    rc = sqlite3_exec(db_, kAddKey, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        log("settings: %s had no key on its table; kept the newest value of each key", path_.c_str());
+    } else {
+        log("settings: %s has no key on its table and could not get one (%s); reading the newest value of each key",
+            path_.c_str(), sqlite3_errmsg(db_));
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    return SQLITE_OK;
+}
+
+int SqliteSettingsStore::loadValues() {
+    values_.clear();
+    std::string keyed;
+    int rc = runFixed(db_, kHasKey, &keyed);
+    if (rc != SQLITE_OK) return rc;
+    sqlite3_stmt* select = nullptr;
+    rc = sqlite3_prepare_v2(db_, keyed == "0" ? kSelectAllInOrder : kSelectAll, -1, &select, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+        std::string key = columnText(select, 0);
+        if (std::optional<SettingValue> value = decode(select))
+            values_.insert_or_assign(std::move(key), std::move(*value));
+        else
+            logOnce("settings: ignoring the unreadable entry \"" + key + "\" in " + path_);
+    }
+    sqlite3_finalize(select);
+    if (rc != SQLITE_DONE) return rc;
+    stored_ = values_;
+    return SQLITE_OK;
 }
 
 void SqliteSettingsStore::closeDatabase() {
@@ -233,7 +322,7 @@ void SqliteSettingsStore::write(const std::string& key, const SettingValue& valu
     values_[key] = value;
     // The game sets the same flags again and again (the touch gate, the
     // loading state); a value the file already holds costs no synced write.
-    if (!db_ || fileHolds(key, value)) return;
+    if (!db_ || readOnly_ || fileHolds(key, value)) return;
 
     sqlite3_reset(upsert_);
     sqlite3_clear_bindings(upsert_);

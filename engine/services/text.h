@@ -23,7 +23,7 @@ public:
     virtual ~TextRasterizer() = default;
     // The text's pixels (straight alpha, top row first), exactly as large as
     // the text; nothing, with the reason, when it cannot be drawn (no font,
-    // empty text, not UTF-8).
+    // empty text, not UTF-8, more than a few kilobytes or megapixels).
     virtual std::optional<DecodedImage> rasterize(const std::string& utf8, const TextStyle& style,
                                                   std::string& error) = 0;
 };

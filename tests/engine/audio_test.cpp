@@ -177,6 +177,59 @@ TEST(Mp3Duration, ReadsTheLengthFromFrameHeaders) {
     EXPECT_FALSE(mp3Duration((dir.path() / "absent.mp3").string()).has_value());
 }
 
+// A WAV of `samples` bytes of 8-bit mono sound whose data chunk declares `declared` bytes.
+std::vector<char> wav(uint32_t declared, uint32_t samples, uint32_t fmtLength = 16) {
+    std::vector<char> out;
+    const auto text = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+    const auto le32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    const auto le16 = [&](uint16_t v) {
+        out.push_back(static_cast<char>(v));
+        out.push_back(static_cast<char>(v >> 8));
+    };
+    text("RIFF");
+    le32(36 + samples);
+    text("WAVE");
+    text("fmt ");
+    le32(fmtLength);
+    le16(1);     // PCM
+    le16(1);     // mono
+    le32(8000);  // rate
+    le32(8000);  // bytes a second
+    le16(1);
+    le16(8);
+    text("data");
+    le32(declared);
+    out.resize(out.size() + samples, '\x80');
+    return out;
+}
+
+TEST(SoundFileFault, AHeaderClaimingMoreThanTheFileHoldsIsFound) {
+    test::TempDir dir;
+    const struct {
+        const char* name;
+        std::vector<char> bytes;
+        std::string fault; // empty: none
+    } cases[] = {
+        {"honest.wav", wav(800, 800), ""},
+        {"liar.mp3", wav(0xFFFFFFF0u, 64), "the \"data\" chunk claims 4294967280 bytes, the file has 64 after it"},
+        {"cut.wav", wav(801, 800), "the \"data\" chunk claims 801 bytes, the file has 800 after it"},
+        {"big-fmt.wav", wav(8, 8, 0x7FFFFFFFu), "the \"fmt \" chunk claims 2147483647 bytes, the file has 32 after it"},
+        {"tagged.mp3", {'I', 'D', '3', 3, 0, 0, 0x7F, 0x7F, 0x7F, 0x7F, 'x'},
+         "the leading tag claims 268435455 bytes, the file has 1 after it"},
+        {"short.wav", {'R', 'I', 'F', 'F'}, ""},
+        {"empty.mp3", {}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeAll(dir.path() / c.name, c.bytes);
+        EXPECT_EQ(soundFileFault((dir.path() / c.name).string()).value_or(""), c.fault);
+    }
+    EXPECT_EQ(soundFileFault(kTone), std::nullopt);
+    EXPECT_EQ(soundFileFault((dir.path() / "absent.wav").string()), std::nullopt);
+}
+
 // The mixer runs on SDL's dummy audio driver here: a real device that makes
 // no sound, mixing in real time.
 class MixerTest : public ::testing::Test {
@@ -278,6 +331,26 @@ TEST_F(MixerTest, MissingFileReturnsQuietly) {
     EXPECT_TRUE(observed[0].missing);
     EXPECT_TRUE(observed[3].missing);
     EXPECT_EQ(log.lines().size(), 2u); // once per name
+}
+
+TEST_F(MixerTest, ASoundWhoseHeaderLiesIsRefusedWithALogLine) {
+    test::TempDir dir;
+    const std::vector<char> liar = wav(0xFFFFFFF0u, 64); // 108 bytes declaring 4 GB
+    ASSERT_EQ(liar.size(), 108u);
+    writeAll(dir.path() / "liar.mp3", liar);
+    const std::string file = (dir.path() / "liar.mp3").string();
+    LogCapture log;
+    MixerAudioPlayer audio([&](const std::string& name) { return name == "sounds/liar.mp3" ? file : resolve(name); });
+    ASSERT_TRUE(audio.hasDevice());
+    const unsigned id = audio.playEffect("sounds/liar.mp3");
+    audio.playBackgroundMusic("sounds/liar.mp3", true);
+    EXPECT_FALSE(audio.isEffectPlaying(id));
+    EXPECT_FALSE(audio.isBackgroundMusicPlaying());
+    const std::string why = ": the \"data\" chunk claims 4294967280 bytes, the file has 64 after it";
+    EXPECT_TRUE(log.contains("audio: refused sounds/liar.mp3" + why));
+    EXPECT_EQ(log.lines().size(), 1u) << "once, for the effect and the music alike";
+    // Honest sounds still play beside it.
+    EXPECT_TRUE(audio.isEffectPlaying(audio.playEffect("sounds/tone.mp3", true)));
 }
 
 TEST_F(MixerTest, WithoutADeviceItPlaysSilently) {

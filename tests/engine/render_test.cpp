@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/headless/headless_backend.h"
 #include "engine/nodes/particle_system.h"
@@ -170,6 +175,35 @@ TEST_F(RenderTest, FullScreenPictureMapsEveryPixelInPlace) {
             const uint8_t band = static_cast<uint8_t>(x / 120);
             expectNear(at(img, x, y), {static_cast<uint8_t>(band * 30), static_cast<uint8_t>(255 - band * 30), 128, 255}, 3);
         }
+}
+
+// A frame that starts with an opaque picture over the whole target is not
+// cleared first; one whose ground falls a pixel short, or lets through, is.
+TEST_F(RenderTest, OnlyAGroundOverTheWholeTargetSavesTheClear) {
+    struct Case {
+        const char* name;
+        float width;
+        uint8_t alpha;
+        Color4B corner, middle;  // the top-right pixel, the centre
+    };
+    const Case cases[] = {{"whole", 960, 255, {40, 80, 120, 255}, {40, 80, 120, 255}},
+                          {"a pixel short", 959.5f, 255, {0, 0, 0, 255}, {40, 80, 120, 255}},
+                          {"not opaque", 960, 200, {31, 62, 94, 255}, {31, 62, 94, 255}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildren();
+        scene->addChild(Sprite::createWithTexture(solid(100, 100, {250, 250, 250, 255})))->setPosition(955, 635);
+        drawFrame();  // leaves white in the top-right corner
+        scene->removeAllChildren();
+        auto ground = Sprite::createWithTexture(solid(96, 64, {40, 80, 120, c.alpha}));
+        ground->setAnchorPoint({0, 0});
+        ground->setScaleX(c.width / 96);
+        ground->setScaleY(10);
+        scene->addChild(std::move(ground));
+        DecodedImage img = drawFrame();
+        expectNear(at(img, 959.5f, 639.5f), c.corner, 1);
+        expectNear(at(img, 480, 320), c.middle, 1);
+    }
 }
 
 TEST_F(RenderTest, DrawsOnlyWhenPixelsAreWanted) {
@@ -380,6 +414,130 @@ TEST_F(RenderTest, StretchedPicturesForDirectCopiesStayBounded) {
     const Color4B centre = at(img, 480, 320);
     EXPECT_EQ(centre.r, 0);
     EXPECT_GT(centre.b, 250);  // forty half-blue layers
+}
+
+// A soft 64 x 64 picture with a different colour in every texel, so a
+// stretch that lands a texel off shows.
+TexturePtr gradient() {
+    std::vector<uint8_t> px;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            px.insert(px.end(), {static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 4),
+                                 static_cast<uint8_t>((x * y) & 0xff), static_cast<uint8_t>(128 + x + y)});
+    return std::make_shared<Texture>(64, 64, std::move(px));
+}
+
+// A picture drawn far larger than the target (a document's sprite blown
+// up, a particle of a huge size) is stretched only where it lands: the
+// renderer keeps a bounded amount, and what shows is what the renderer's
+// own copy draws.
+TEST_F(RenderTest, HugeCopiesStretchOnlyWhatLandsOnTheTarget) {
+    struct Case {
+        const char* name;
+        float scaleX, scaleY, x, y;
+        Color3B tint;
+        uint8_t opacity;
+        BlendMode blend;
+    };
+    const Case cases[] = {
+        {"larger than the stretch cache", 100, 100, 900, 100, {255, 255, 255}, 255, BlendMode::Normal},
+        {"tinted additive, off two edges", 70, 120, 40, 620, {200, 90, 255}, 160, BlendMode::Additive},
+        {"a little over the window", 16, 11, 470, 330, {255, 255, 255}, 200, BlendMode::Normal},
+        {"flipped both ways, huge", -90, -90, 300, 300, {255, 255, 255}, 255, BlendMode::Normal},
+        {"flipped, stretched a little", -3.5f, 2.5f, 300, 300, {255, 128, 0}, 200, BlendMode::Normal},
+        {"flipped upside down, unscaled", 1, -1, 100, 100, {255, 255, 255}, 255, BlendMode::Additive},
+    };
+    TexturePtr tex = gradient();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildren();
+        auto s = Sprite::createWithTexture(tex);
+        s->setScaleX(c.scaleX);
+        s->setScaleY(c.scaleY);
+        s->setPosition(c.x, c.y);
+        s->setColor(c.tint);
+        s->setOpacity(c.opacity);
+        s->setBlendMode(c.blend);
+        scene->addChild(std::move(s));
+        DecodedImage img = drawFrame();
+        EXPECT_EQ(backend.renderer().directCopies(), 1u);
+        EXPECT_LE(backend.renderer().scaledCacheBytes(), SdlRenderer::kMaxScaledCacheBytes);
+        EXPECT_LE(backend.renderer().scratchBytes(), size_t{64} << 10);  // a few rows of the target
+        EXPECT_LE(worstAgainstRendererOwn(director().drawList(), img), 2);
+    }
+    // A particle system whose particles are huge.
+    scene->removeAllChildren();
+    auto burst = ParticleSystem::createExplosion(20);
+    burst->setStartSize(6000);
+    burst->setEndSize(6000);
+    burst->setPosition(480, 320);
+    scene->addChild(std::move(burst));
+    frames(3);
+    drawFrame();
+    EXPECT_GT(backend.renderer().directCopies(), 0u);
+    EXPECT_LE(backend.renderer().scaledCacheBytes(), SdlRenderer::kMaxScaledCacheBytes);
+    EXPECT_LE(backend.renderer().scratchBytes(), size_t{64} << 10);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MZ_UNDER_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MZ_UNDER_SANITIZER 1
+#endif
+#endif
+
+// The same at the sizes that once took gigabytes, drawn in a child process
+// whose address space has 1 GB left.
+TEST_F(RenderTest, HugeCopiesFitInABoundedAddressSpace) {
+#ifdef MZ_UNDER_SANITIZER
+    GTEST_SKIP() << "the sanitizers reserve more address space than the bound";
+#else
+    TexturePtr tex = gradient();
+    auto s = Sprite::createWithTexture(tex);
+    s->setScale(625);  // 40000 x 40000 pixels
+    s->setPosition(480, 320);
+    scene->addChild(std::move(s));
+    auto flipped = Sprite::createWithTexture(tex);
+    flipped->setScaleX(-625);
+    flipped->setScaleY(625);
+    flipped->setPosition(100, 500);
+    scene->addChild(std::move(flipped));
+    auto turned = Sprite::createWithTexture(tex);
+    turned->setScale(625);
+    turned->setRotation(30);  // SDL's triangles, cut where they land
+    scene->addChild(std::move(turned));
+    auto burst = ParticleSystem::createExplosion(5);
+    burst->setStartSize(40000);
+    burst->setEndSize(40000);
+    burst->setPosition(480, 320);
+    scene->addChild(std::move(burst));
+    frames(3);
+    const DrawList& list = director().drawList();
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        long pages = 0;
+        if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+            std::fclose(f);
+        }
+        const rlim_t bound = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 30);
+        const rlimit limit{bound, bound};
+        setrlimit(RLIMIT_AS, &limit);
+        try {
+            HeadlessBackend own{960, 640};
+            auto img = own.draw(list);
+            _exit(img && own.renderer().directCopies() >= 3 ? 0 : 1);
+        } catch (...) {
+            _exit(2);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+#endif
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
@@ -51,6 +53,23 @@ std::vector<std::pair<std::string, std::string>> rawKeysAndTypes(const fs::path&
     }
     sqlite3_close(h);
     return rows;
+}
+
+// Runs `check` in a child process that may not write what root could: the
+// suite often runs as root, whom file modes do not stop. The child's
+// failures come back as its exit status, with the reason on standard error.
+bool passesAsAnUnprivilegedUser(const std::function<std::string()>& check) {
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        const std::string failure = check();
+        if (!failure.empty()) std::fprintf(stderr, "%s\n", failure.c_str());
+        _exit(failure.empty() ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void execRaw(const fs::path& db, const char* sql) {
@@ -334,6 +353,90 @@ TEST_F(SqliteStoreTest, WithNoUsableDirectoryTheStoreKeepsValuesInMemory) {
     store.setInt("load", 4);
     EXPECT_EQ(store.getInt("load"), 4);
     EXPECT_EQ(readFile(dir.path() / "not-a-dir"), "x");
+}
+
+TEST_F(SqliteStoreTest, AReadOnlyStoreGivesItsValuesAndKeepsChangesInMemory) {
+    struct Case {
+        const char* what;
+        fs::perms dirMode;
+        fs::perms fileMode;
+        bool killedWriter; // the journal of a game that never closed the file lies beside it
+    };
+    const fs::perms ro = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const fs::perms rx = ro | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    const Case cases[] = {
+        {"read-only file in a writable directory", fs::perms::all, ro, false},
+        {"read-only directory", rx, fs::perms::all, false},
+        {"read-only directory and file", rx, ro, false},
+        {"read-only directory after a killed game", rx, ro, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir root;
+        const fs::path data = root.path() / "data";
+        const fs::path file = data / "settings.sqlite";
+        fs::create_directories(data);
+        auto writer = std::make_unique<SqliteSettingsStore>(data.string());
+        writer->setBool("captions", true);
+        writer->setInt("load", 3);
+        if (!c.killedWriter) writer.reset();
+        std::unique_ptr<test::TempDir> copy;
+        fs::path storeDir = data;
+        if (c.killedWriter) {
+            // The writer still has the file open: its journal holds the values.
+            copy = std::make_unique<test::TempDir>();
+            for (const char* suffix : {"", "-wal", "-shm"})
+                fs::copy_file(file.string() + suffix, copy->path() / (std::string("settings.sqlite") + suffix));
+            storeDir = copy->path();
+            ASSERT_TRUE(fs::exists(storeDir / "settings.sqlite-wal"));
+        }
+        fs::permissions(root.path(), fs::perms::all);
+        if (copy) fs::permissions(copy->path(), fs::perms::all);
+        for (const auto& e : fs::directory_iterator(storeDir)) fs::permissions(e.path(), c.fileMode);
+        fs::permissions(storeDir, c.dirMode);
+        const std::string bytes = readFile(storeDir / "settings.sqlite");
+
+        EXPECT_TRUE(passesAsAnUnprivilegedUser([&]() -> std::string {
+            LogCapture capture;
+            SqliteSettingsStore store(storeDir.string());
+            if (!store.getBool("captions") || store.getInt("load") != 3) return "the stored values were not read";
+            if (store.persistent()) return "a read-only store claims to keep its changes";
+            store.setInt("load", 4);
+            if (store.getInt("load") != 4) return "a change does not hold for the run";
+            const std::vector<std::string> expected = {"settings: " + (storeDir / "settings.sqlite").string() +
+                                                       " is read-only; using its values, but changes will not be kept"};
+            if (capture.lines() != expected)
+                return "log: " + (capture.lines().empty() ? std::string("nothing") : capture.lines()[0]);
+            return {};
+        }));
+        fs::permissions(storeDir, fs::perms::all);
+        EXPECT_EQ(readFile(storeDir / "settings.sqlite"), bytes);
+    }
+}
+
+TEST_F(SqliteStoreTest, ATableWithoutAKeyGivesTheNewestValueAndGetsItsKeyOnce) {
+    // As an older game or a hand-made file has it: every write appended a row.
+    execRaw(db(), "CREATE TABLE settings (key TEXT, type TEXT, value);"
+                  "INSERT INTO settings VALUES ('load', 'int', 1), ('captions', 'bool', 0), ('load', 'int', 2),"
+                  "('captions', 'bool', 1), ('name', 'string', 'old'), ('name', 'string', 'new')");
+    {
+        LogCapture capture;
+        SqliteSettingsStore store(dir.str());
+        EXPECT_TRUE(store.persistent());
+        EXPECT_EQ(store.getInt("load"), 2);
+        EXPECT_TRUE(store.getBool("captions"));
+        EXPECT_EQ(store.getString("name"), "new");
+        EXPECT_EQ(capture.lines(), std::vector<std::string>{"settings: " + db().string() +
+                                                            " had no key on its table; kept the newest value of each key"});
+        store.setInt("load", 7);
+    }
+    EXPECT_EQ(rawKeysAndTypes(db()), (std::vector<std::pair<std::string, std::string>>{
+                                         {"captions", "bool"}, {"load", "int"}, {"name", "string"}}));
+    LogCapture capture;
+    SqliteSettingsStore reopened(dir.str());
+    EXPECT_EQ(reopened.getInt("load"), 7);
+    EXPECT_EQ(reopened.getString("name"), "new");
+    EXPECT_TRUE(capture.lines().empty()) << capture.lines()[0];
 }
 
 TEST_F(SqliteStoreTest, UnreadableRowsAreSkippedAndTheRestLoads) {

@@ -61,6 +61,23 @@ TEST(TextRasterizer, SameTextSamePixelsAndWrapsAtTheWidth) {
     EXPECT_FALSE(text.rasterize("", style, error));
 }
 
+TEST(TextRasterizer, TextTooLongOrTooLargeToDrawIsRefused) {
+    SdlTextRasterizer text;
+    std::string error;
+    ASSERT_TRUE(text.open("", error)) << error;
+    const TextStyle caption{34, 820, {255, 255, 255, 255}, true};
+    EXPECT_FALSE(text.rasterize(std::string(200000, 'a'), caption, error));
+    EXPECT_EQ(error, "text too long: 200000 bytes, more than 4096");
+    // Within the length, but one unbreakable word in a large font.
+    EXPECT_FALSE(text.rasterize(std::string(4000, 'w'), {200, 820, {255, 255, 255, 255}, true}, error));
+    EXPECT_EQ(error.rfind("text too large to draw: ", 0), 0u) << error;
+    // A caption's longest word is still drawn, broken at the width.
+    const auto word = text.rasterize(std::string(400, 'w'), caption, error);
+    ASSERT_TRUE(word) << error;
+    EXPECT_EQ(word->width, 820);
+    EXPECT_GT(word->height, 300);
+}
+
 class LabelTest : public test::EngineFixture {};
 
 TEST_F(LabelTest, DrawsItsTextLikeAPicture) {

@@ -309,6 +309,19 @@ std::string wide(int count) {
     return s + "]}}";
 }
 
+// A root whose timeline has `tracks` opacity tracks of `keys` keys each,
+// for nodes by name (whether or not they exist); written tight, as the
+// limits on tracks and keys lie near the one on bytes.
+std::string animated(int tracks, int keys) {
+    std::string s = R"({"version":1,"fps":60,"root":{"type":"node"},"timeline":{"duration":100000,"tracks":[)";
+    for (int i = 0; i < tracks; ++i) {
+        s += std::string(i ? "," : "") + R"({"node":"n)" + std::to_string(i) + R"(","property":"opacity","keys":[)";
+        for (int k = 0; k < keys; ++k) s += std::string(k ? "," : "") + R"({"frame":)" + std::to_string(k) + R"(,"value":1})";
+        s += "]}";
+    }
+    return s + "]}}";
+}
+
 TEST_F(UiDocumentTest, BadFilesGiveAnEmptyNodeAndOneClearLine) {
     const std::string head = R"({"version": 1, "fps": 60, )";
     struct Case {
@@ -337,7 +350,10 @@ TEST_F(UiDocumentTest, BadFilesGiveAnEmptyNodeAndOneClearLine) {
         {"opacity past 255", head + R"("root": {"type": "node", "opacity": 300}})", "opacity out of range"},
         {"slash in a name", head + R"("root": {"type": "node", "name": "a/b"}})", "must not contain '/'"},
         {"too deep", nested(64), "tree deeper than 64"},
-        {"too many nodes", wide(10000), "more than 10000 nodes"},
+        {"too many nodes", wide(1000), "more than 1000 nodes"},
+        {"too many tracks", animated(1001, 1), "too many tracks"},
+        {"too many keys", animated(100, 101), "more than 10000 keys"},
+        {"a file past 256 KiB", wide(200) + std::string(256 << 10, ' '), "file larger than 256 KiB"},
         {"keys out of order", head + R"("root": {"type": "node"}, "timeline": {"duration": 9, "tracks": [{"node": "",
             "property": "opacity", "keys": [{"frame": 5, "value": 1}, {"frame": 5, "value": 2}]}]}})",
          "frames must increase"},
@@ -364,7 +380,9 @@ TEST_F(UiDocumentTest, BadFilesGiveAnEmptyNodeAndOneClearLine) {
     }
     // Just inside the limits still loads.
     EXPECT_TRUE(UiDocument::loadFromString(nested(63), "deep.csb").ok());
-    EXPECT_TRUE(UiDocument::loadFromString(wide(9999), "wide.csb").ok());
+    EXPECT_TRUE(UiDocument::loadFromString(wide(999), "wide.csb").ok());
+    EXPECT_TRUE(UiDocument::loadFromString(animated(999, 2), "busy.csb").ok());
+    EXPECT_TRUE(UiDocument::loadFromString(animated(100, 100), "keys.csb").ok());
 }
 
 TEST_F(UiDocumentTest, MissingFileLoadsEmptyAndKeepsWorking) {

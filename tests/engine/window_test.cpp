@@ -221,6 +221,110 @@ TEST_F(WindowTest, AResizeSnapsToTheShape) {
     EXPECT_EQ(at(*shot, 240, 160), kPicture);
 }
 
+TEST_F(WindowTest, TheWindowKeepsAReadableMinimumSize) {
+    settle();
+    SDL_SetWindowSize(window.window(), 100, 67);
+    settle(5);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window.window(), &w, &h);
+    EXPECT_GE(w, 480);
+    EXPECT_GE(h, 320);
+    EXPECT_GE(window.picture().w, 480);
+}
+
+// A touch screen: each finger is a touch with its own id, placed through the
+// bars like the mouse; the mouse events SDL makes up from the fingers are
+// not a third touch. Two items, each moved by the finger that took it.
+TEST_F(WindowTest, TwoFingersMoveOnlyWhatEachTook) {
+    ASSERT_TRUE(window.setFullscreen(true));
+    ASSERT_TRUE(settleUntil([&] { return window.drawableSize() == PixelSize{1280, 800}; }));
+    director().setInputFilter([this](const InputEvent& e) {
+        seen.push_back(e);
+        return false;
+    });
+    struct Item {
+        Rect area;
+        Vec2 at;
+        int touch = -1;
+    };
+    Item items[2] = {{{0, 0, 480, 640}, {240, 320}}, {{480, 0, 480, 640}, {720, 320}}};
+    for (Item& item : items) {
+        auto l = EventListenerTouchOneByOne::create();
+        l->setSwallowTouches(true);
+        l->onTouchBegan = [&item](Touch* t) {
+            if (item.touch >= 0 || !item.area.containsPoint(t->getLocation())) return false;
+            item.touch = t->getId();
+            return true;
+        };
+        l->onTouchMoved = [&item](Touch* t) { item.at = t->getLocation(); };
+        l->onTouchEnded = [&item](Touch*) { item.touch = -1; };
+        director().eventDispatcher().addEventListenerWithFixedPriority(std::move(l), 1);
+    }
+    const Uint32 windowId = SDL_GetWindowID(window.window());
+    auto fingerEvent = [&](Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 7;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        e.tfinger.pressure = 1;
+        e.tfinger.windowID = windowId;
+        SDL_PushEvent(&e);
+    };
+    auto madeUpMouse = [&](Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.which = SDL_TOUCH_MOUSEID;
+            e.motion.windowID = windowId;
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.which = SDL_TOUCH_MOUSEID;
+            e.button.windowID = windowId;
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.x = x;
+            e.button.y = y;
+        }
+        SDL_PushEvent(&e);
+    };
+    // Window fractions: x 0.25 is pixel 320, design (320 - 40) * 0.8 = 224.
+    fingerEvent(SDL_FINGERDOWN, 1001, 0.25f, 0.5f);
+    madeUpMouse(SDL_MOUSEBUTTONDOWN, 320, 400);
+    fingerEvent(SDL_FINGERDOWN, 1002, 0.75f, 0.5f);
+    settle(1);
+    fingerEvent(SDL_FINGERMOTION, 1001, 0.25f, 0.25f);
+    madeUpMouse(SDL_MOUSEMOTION, 320, 200);
+    fingerEvent(SDL_FINGERMOTION, 1002, 0.75f, 0.75f);
+    settle(1);
+    fingerEvent(SDL_FINGERUP, 1001, 0.25f, 0.25f);
+    madeUpMouse(SDL_MOUSEBUTTONUP, 320, 200);
+    settle(1);
+    EXPECT_NEAR(items[0].at.x, 224, 0.5f);
+    EXPECT_NEAR(items[0].at.y, 480, 0.5f);
+    EXPECT_NEAR(items[1].at.x, 736, 0.5f);
+    EXPECT_NEAR(items[1].at.y, 160, 0.5f);
+    EXPECT_EQ(items[0].touch, -1);
+    EXPECT_GE(items[1].touch, 1);
+    std::vector<int> ids;
+    for (const auto& ev : seen)
+        if (const auto* t = std::get_if<TouchEvent>(&ev)) ids.push_back(t->id);
+    ASSERT_EQ(ids.size(), 5u) << "a made-up mouse event became a touch";
+    EXPECT_NE(ids[0], ids[1]);
+    EXPECT_NE(ids[0], 0);
+    EXPECT_NE(ids[1], 0);
+    // The second finger still down, the first lifted: a new finger takes the free id.
+    fingerEvent(SDL_FINGERDOWN, 1003, 0.1f, 0.1f);
+    settle(1);
+    ASSERT_TRUE(std::holds_alternative<TouchEvent>(seen.back()));
+    EXPECT_EQ(std::get<TouchEvent>(seen.back()).id, ids[0]);
+    fingerEvent(SDL_FINGERUP, 1002, 0.75f, 0.75f);
+    fingerEvent(SDL_FINGERUP, 1003, 0.1f, 0.1f);
+    settle(1);
+    director().eventDispatcher().removeAllEventListeners();
+}
+
 // As the desktop program does: the game's loop stops and the speakers hold
 // their sounds while the window is minimised; both go on when it is back.
 TEST_F(WindowTest, MinimisingPausesTheGameAndItsSoundOnceEachWay) {

@@ -12,6 +12,7 @@
 #include "engine/sdl/sdl_image_decoder.h"
 #include "engine/sdl/sdl_text.h"
 #include "game_fixture.h"
+#include "engine/core/log.h"
 #include "platform/caption_overlay.h"
 #include "platform/game_setup.h"
 #include "platform/headless_runner.h"
@@ -32,6 +33,28 @@ TEST(CaptionsFile, ParsesPathTabWordsAndSkipsTheRest) {
     ASSERT_EQ(map.size(), 2u);
     EXPECT_EQ(map.at("sounds/a.mp3"), "Hello there!");
     EXPECT_EQ(map.at("sounds/b c.mp3"), "Two words");
+}
+
+TEST(CaptionsFile, ALongCaptionIsCutToWhatTheBandCanHold) {
+    const std::string sentence = "Now we cut the onion. ";
+    std::string many;
+    while (many.size() < 200000) many += sentence;
+    const std::string word(20000, 'w');
+    std::string accents;
+    while (accents.size() < 1000) accents += "\xc3\xa9"; // no space to cut at
+    mz::LogCapture log;
+    const auto map = CaptionOverlay::parse("sounds/long.mp3\t" + many + "\nsounds/word.mp3\t" + word +
+                                           "\nsounds/accents.mp3\t" + accents + "\nsounds/short.mp3\tHello!\n");
+    ASSERT_EQ(map.size(), 4u);
+    const std::string& cut = map.at("sounds/long.mp3");
+    EXPECT_LE(cut.size(), CaptionOverlay::kMaxCaptionBytes);
+    EXPECT_GT(cut.size(), CaptionOverlay::kMaxCaptionBytes / 2);
+    EXPECT_EQ(many.compare(0, cut.size() + 1, cut + " "), 0) << "cut at a space";
+    EXPECT_EQ(map.at("sounds/word.mp3"), word.substr(0, CaptionOverlay::kMaxCaptionBytes));
+    EXPECT_EQ(map.at("sounds/accents.mp3"), accents.substr(0, CaptionOverlay::kMaxCaptionBytes)) << "whole characters";
+    EXPECT_EQ(map.at("sounds/short.mp3"), "Hello!");
+    ASSERT_EQ(log.lines().size(), 3u);
+    EXPECT_EQ(log.lines()[1], "captions: the caption of sounds/word.mp3 holds 20000 bytes; showing its first 400");
 }
 
 // A whole run of the runner with captions on or off; its trace's lines.

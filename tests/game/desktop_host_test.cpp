@@ -16,6 +16,7 @@
 #include <regex>
 
 #include "engine/core/log.h"
+#include "engine/sdl/sdl_text.h"
 #include "frame/SceneFactory.h"
 #include "frame/SceneFrame.h"
 #include "game_fixture.h"
@@ -25,6 +26,7 @@ namespace {
 
 class DesktopHostTest : public game_test::GameFixture {
 protected:
+    explicit DesktopHostTest(bool ads = true) : host(ads) {}
     void SetUp() override {
         GameFixture::SetUp();
         director().getOpenGLView()->setFrameSize({960, 640});
@@ -38,18 +40,13 @@ protected:
         host.uninstall();
         GameFixture::TearDown();
     }
-    DesktopHost host{true};
+    DesktopHost host;
     std::vector<std::string> incoming;
 };
 
 class DesktopHostWithoutAdsTest : public DesktopHostTest {
 protected:
-    void SetUp() override {
-        DesktopHostTest::SetUp();
-        host.uninstall();
-        host = DesktopHost{};
-        host.install();
-    }
+    DesktopHostWithoutAdsTest() : DesktopHostTest(false) {}
 };
 
 TEST_F(DesktopHostWithoutAdsTest, NoBannerHeightNoBandNoCardAndTheInterstitialClosesAtOnce) {
@@ -252,6 +249,116 @@ TEST_F(SavePhotoTest, KeepsAnEarlierPhotoOfTheSameSecond) {
     EXPECT_FALSE(DesktopHost::keepPhoto(data.str() + "/none.png", pictures.str(), when));
     EXPECT_TRUE(logged.contains("desktop host: no photo to save"));
     EXPECT_EQ(filesIn(pictures.str()).size(), 2u);
+}
+
+// --- the host's notices --------------------------------------------------------------
+
+// The notices over the game: drawn with the host's overlay, gone after three
+// seconds or at a touch; one on the card is the card's alone.
+class HostNoticeTest : public SavePhotoTest {
+protected:
+    void SetUp() override {
+        SavePhotoTest::SetUp();
+        auto text = std::make_shared<mz::SdlTextRasterizer>();
+        std::string error;
+        ASSERT_TRUE(text->open("", error)) << error;
+        mz::services().text = text;
+        host.notice().setObserver([this](const std::string& t) { said.push_back(t); });
+        game = director().eventDispatcher().addEventListenerWithFixedPriority(listener(), 1);
+    }
+    std::unique_ptr<mz::EventListenerTouchOneByOne> listener() {
+        auto l = mz::EventListenerTouchOneByOne::create();
+        l->onTouchBegan = [this](mz::Touch*) {
+            ++gameTouches;
+            return true;
+        };
+        return l;
+    }
+    // Whether the frame's draw list holds the card's pink rim.
+    bool cardDrawn() {
+        for (const auto& v : director().drawList().vertices())
+            if (v.color == (mz::Color4B{255, 90, 140, 255})) return true;
+        return false;
+    }
+    void tap(mz::Vec2 design) {
+        director().queueInput(mz::TouchEvent{mz::TouchPhase::Began, 3, design});
+        director().queueInput(mz::TouchEvent{mz::TouchPhase::Ended, 3, design});
+        frames(1);
+    }
+    std::vector<std::string> said;
+    mz::EventListener* game = nullptr;
+    int gameTouches = 0;
+};
+
+TEST_F(HostNoticeTest, ASavedPhotoSaysWhereItWentForThreeSeconds) {
+    fakeXdgUserDir(pictures.str() + "/Pictures");
+    ScopedEnv path("PATH", tools.str());
+    SendMessageWithParams("savePhoto");
+    const auto names = filesIn(pictures.str() + "/Pictures");
+    ASSERT_EQ(names.size(), 1u);
+    ASSERT_EQ(said, (std::vector<std::string>{"Photo saved to Pictures: " + names[0]}));
+    frames(1);
+    EXPECT_TRUE(cardDrawn());
+    EXPECT_EQ(host.notice().text(), said[0]);
+    frames(static_cast<int>(HostNotice::kSeconds * 30) + 1);
+    EXPECT_EQ(host.notice().text(), "");
+    EXPECT_FALSE(cardDrawn());
+}
+
+TEST_F(HostNoticeTest, AFailedSaveSaysWhy) {
+    // A file where the folder should be.
+    std::ofstream(pictures.str() + "/taken") << "not a folder";
+    fakeXdgUserDir(pictures.str() + "/taken");
+    ScopedEnv path("PATH", tools.str());
+    SendMessageWithParams("savePhoto");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "The photo was not saved: cannot write to " + pictures.str() + "/taken (Not a directory)");
+    std::filesystem::remove(data.str() + "/GalleryImageName.png");
+    SendMessageWithParams("savePhoto");
+    EXPECT_EQ(said.back(), "The photo was not saved: the camera took no photo");
+}
+
+TEST_F(HostNoticeTest, StoreLinksSayWhereTheyOpenAndWebPagesStillOpen) {
+    struct Case {
+        std::string url;
+        bool notice;
+    } cases[] = {{"market://search?q=pub:Quillomatic", true},
+                 {"market://details?id=com.example.game", true},
+                 {"https://marzipanville.example/privacy", false},
+                 {"HTTP://example.org/", false},
+                 {"not an address", false}};
+    for (const Case& c : cases) {
+        said.clear();
+        urls->clear();
+        (void)mz::urlOpener().openURL(c.url);
+        EXPECT_EQ(said, c.notice ? std::vector<std::string>{DesktopHost::kStoreNotice} : std::vector<std::string>{})
+            << c.url;
+        // The address goes on to the service either way.
+        EXPECT_EQ(urls->urls(), (std::vector<std::string>{c.url}));
+    }
+    host.uninstall();
+    EXPECT_EQ(&mz::urlOpener(), urls.get()) << "the service is put back";
+    host.install();
+}
+
+TEST_F(HostNoticeTest, ATouchTakesTheNoticeAndOnlyOneOnTheCardStaysOffTheGame) {
+    (void)mz::urlOpener().openURL("market://details?id=x");
+    frames(1);
+    const mz::Rect card = host.notice().card();
+    ASSERT_GT(card.size.width, 100);
+    // The card's middle, in design units (y up).
+    tap({card.midX(), 640 - card.midY()});
+    EXPECT_EQ(host.notice().text(), "");
+    EXPECT_EQ(gameTouches, 0);
+    // No notice: the same place is the game's.
+    tap({card.midX(), 640 - card.midY()});
+    EXPECT_EQ(gameTouches, 1);
+    // A touch elsewhere takes the notice away and goes on to the game.
+    (void)mz::urlOpener().openURL("market://details?id=x");
+    frames(1);
+    tap({40, 40});
+    EXPECT_EQ(host.notice().text(), "");
+    EXPECT_EQ(gameTouches, 2);
 }
 
 } // namespace

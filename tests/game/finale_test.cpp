@@ -4,6 +4,7 @@
 // camera at any moment, a capture that fails, the photo at other window
 // sizes and after an earlier photo, and saving it.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -480,8 +481,9 @@ TEST_P(FinaleLeavingTest, FadesOutInPointEightSecondsOnce) {
     run(1.0);
     ASSERT_EQ(madeScenes.size(), 1u);
     EXPECT_EQ(madeScenes[0], c.to);
-    // The frame stops every effect again as the scene goes, mid-fade.
-    expectHeard({{0, kStopAll}, {0, kSelection}, {0.4, kStopAll}}, t0, "press");
+    // The scene goes mid-fade with no loop playing: its exit stops nothing,
+    // so the button's click plays out.
+    expectHeard({{0, kStopAll}, {0, kSelection}}, t0, "press");
     EXPECT_EQ(director().getRunningScene()->getName(), c.to);
     EXPECT_NEAR(sceneEventAt(std::string(c.to) + " entered") - t0, 0.8, 2 * kFrame);
 }
@@ -519,6 +521,18 @@ TEST_F(FinaleTest, CameraBeforeTheFirstDishPhotographsTheFullTable) {
     run(1.0);
     ASSERT_EQ(director().getRunningScene()->getName(), "GamePlaySceneSnapShot");
     EXPECT_NEAR(sceneEventAt("GamePlaySceneSnapShot entered") - t0, kFrame + 0.8, 2 * kFrame);
+    // The chime (1.12 s) plays on across the fade the finale's exit falls in.
+    unsigned chime = 0;
+    for (const auto& c : audio->calls())
+        if (c.time + 1e-6 >= t0 && c.event.kind == mz::AudioEvent::Kind::Effect && c.event.path == kCompletion)
+            chime = c.event.id;
+    ASSERT_NE(chime, 0u);
+    EXPECT_TRUE(mz::audio().isEffectPlaying(chime));
+    for (const auto& c : audio->calls()) {
+        if (c.time > t0 + kFrame / 2) {
+            EXPECT_NE(c.event.kind, mz::AudioEvent::Kind::StopEffects) << "at " << c.time;
+        }
+    }
 }
 
 // After a failed capture the player gets the scene back: buttons, eyes,
@@ -770,5 +784,26 @@ TEST_P(PhotoCheckTest, SavedPhotoIsTheFinalePhotoAtTheWindowSize) {
 
 INSTANTIATE_TEST_SUITE_P(Windows, PhotoCheckTest, ::testing::Values(WindowSize{960, 640}, WindowSize{1920, 1080}),
                          [](const auto& p) { return std::to_string(p.param.w) + "x" + std::to_string(p.param.h); });
+
+// A game killed during the photo save leaves its temporary file; the next
+// start removes it, but not the one a game still running is writing.
+TEST(PhotoTemporaries, ThoseOfKilledSavesAreRemovedAtStart) {
+    mz::test::TempDir dir;
+    const std::filesystem::path data = dir.path() / "data";
+    std::filesystem::create_directories(data);
+    const std::string running = "GalleryImageName.png.tmp-" + std::to_string(getpid()) + "-77";
+    const std::vector<std::string> stale = {"GalleryImageName.png.tmp-3735928559", "GalleryImageName.png.tmp-4194999-12"};
+    const std::vector<std::string> kept = {running, "GalleryImageName.png", "notes.tmp-x", "GalleryImageName.png.tmp-"};
+    for (const auto& name : stale) std::ofstream(data / name) << "half a photo";
+    for (const auto& name : kept) std::ofstream(data / name) << "keep";
+    std::ofstream(dir.path() / "script.txt") << "quit\n";
+    GameOptions options;
+    ASSERT_FALSE(parseGameOptions({"--headless", "--assets", MZ_SOURCE_DIR "/assets", "--data", data.string(), "--script",
+                                   (dir.path() / "script.txt").string()},
+                                  options));
+    ASSERT_EQ(runHeadless(options), 0);
+    for (const auto& name : stale) EXPECT_FALSE(std::filesystem::exists(data / name)) << name;
+    for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(data / name)) << name;
+}
 
 } // namespace

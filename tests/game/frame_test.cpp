@@ -180,12 +180,19 @@ TEST_F(FrameTest, LoopStartedDuringTheFadeOutStopsWithTheScene) {
     runFor(1.0f);
     ASSERT_NE(kitchen(), k);
     double loopAt = -1, stoppedAt = -1;
+    unsigned loopId = 0;
     for (const auto& c : audio->calls()) {
-        if (c.event.kind == mz::AudioEvent::Kind::Effect && c.event.loop) loopAt = c.time;
-        if (c.event.kind == mz::AudioEvent::Kind::StopEffects) stoppedAt = c.time;
+        if (c.event.kind == mz::AudioEvent::Kind::Effect && c.event.loop) {
+            loopAt = c.time;
+            loopId = c.event.id;
+        }
+        // By its id: the button's click, a one-shot, plays out.
+        if (c.event.kind == mz::AudioEvent::Kind::StopEffect && c.event.id == loopId) stoppedAt = c.time;
+        EXPECT_NE(c.event.kind == mz::AudioEvent::Kind::StopEffects && loopAt >= 0, true) << "all sounds cut at " << c.time;
     }
     ASSERT_GE(loopAt, 0);
     EXPECT_GT(stoppedAt, loopAt);
+    EXPECT_FALSE(mz::audio().isEffectPlaying(loopId));
 }
 
 } // namespace

@@ -121,9 +121,9 @@ protected:
     void tapOn(const std::string& name) { tap(centreOf(name)); }
     double now() const { return mz::Director::instance().getTotalTime(); }
 
-    // One touch phase with its own id, then a frame.
-    void touch(mz::TouchPhase phase, int id, mz::Vec2 p) {
-        director().queueInput(mz::TouchEvent{phase, id, p});
+    // One touch phase with its own id (`times` times in one frame), then a frame.
+    void touch(mz::TouchPhase phase, int id, mz::Vec2 p, int times = 1) {
+        for (int i = 0; i < times; ++i) director().queueInput(mz::TouchEvent{phase, id, p});
         frames(1);
     }
     // Down on the node's centre, one move to `to`, up there: three frames.
@@ -161,10 +161,11 @@ protected:
                    std::abs(got[i].at - expected[i].at) <= 2 * kFrame + 1e-6;
         EXPECT_TRUE(same) << what << "\nexpected:\n" << want << "heard:\n" << have;
     }
-    bool heardAny(const std::string& path, double since) const {
-        for (const auto& h : heardSince(since))
-            if (h.what == path) return true;
-        return false;
+    bool heardAny(const std::string& path, double since) const { return timesHeard(path, since) > 0; }
+    int timesHeard(const std::string& path, double since = 0) const {
+        int n = 0;
+        for (const auto& h : heardSince(since)) n += h.what == path;
+        return n;
     }
     // Ids of the loops started so far.
     std::vector<unsigned> loopIds() const {

@@ -589,14 +589,14 @@ TEST_F(NuggetsTest, TheOilRunsTwoEndlessAnimationsWhileItFries) {
 // played is heard out.
 TEST_F(NuggetsTest, TheSwitchOffClickIsHeard) {
     playUpTo("K3");
-    const unsigned loop = kitchen()->getMachineLoopId();
+    const unsigned loop = kitchen()->getMeatMachine().getMachineLoopId();
     ASSERT_NE(loop, 0u);
     ASSERT_TRUE(audio->isEffectPlaying(loop));
     tapOn("meatMachine");
     const unsigned click = lastEffectId(kOnButton);
     EXPECT_FALSE(audio->isEffectPlaying(loop));
     EXPECT_TRUE(audio->isEffectPlaying(click));
-    EXPECT_EQ(kitchen()->getMachineLoopId(), 0u);
+    EXPECT_EQ(kitchen()->getMeatMachine().getMachineLoopId(), 0u);
 }
 
 // Pulses end where they stand: the touched node keeps the scale its pulse had.

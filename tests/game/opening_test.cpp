@@ -234,14 +234,20 @@ TEST_F(AnnouncementTest, NextDuringTheAnnouncementLeavesAtOnceAndSilencesItsLine
     tap(centreOf(room->getNextItem()));
     runFor(1.0f);
     EXPECT_EQ(made, std::vector<std::string>{"GamePlayScenePizzaMaking"});
-    // Whatever the leaving scene started is stopped after it.
+    // The line the leaving scene started during its fade is stopped, by its
+    // id, as the scene goes.
     double lastStart = -1, lastStop = -1;
+    unsigned line = 0;
     for (const auto& c : audio->calls()) {
-        if (c.event.kind == mz::AudioEvent::Kind::Effect && c.event.path != "sounds/selection.mp3") lastStart = c.time;
-        if (c.event.kind == mz::AudioEvent::Kind::StopEffects) lastStop = c.time;
+        if (c.event.kind == mz::AudioEvent::Kind::Effect && c.event.path != "sounds/selection.mp3") {
+            lastStart = c.time;
+            line = c.event.id;
+        }
+        if (c.event.kind == mz::AudioEvent::Kind::StopEffect && c.event.id == line) lastStop = c.time;
     }
-    EXPECT_GT(lastStart, 0);
+    EXPECT_GT(lastStart, 7.0) << "started after the press, in the fade";
     EXPECT_GE(lastStop, lastStart);
+    EXPECT_FALSE(mz::audio().isEffectPlaying(line));
 }
 
 TEST_F(AnnouncementTest, BackLeadsToTheMainMenu) {

@@ -2,11 +2,13 @@
 // options with their defaults, the version, and the log file that rotates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 
+#include "platform/desktop_program.h"
 #include "platform/game_setup.h"
 #include "platform/log_file.h"
 #include "support/test_support.h"
@@ -94,6 +96,32 @@ TEST(ProgramOptions, VerboseOrTheEnvironmentSendsLogsToTheTerminal) {
     unsetenv("MARZIPANVILLE_LOG");
     o.verbose = true;
     EXPECT_TRUE(logToStandardError(o));
+}
+
+TEST(ProgramOptions, AFolderThatIsNoAssetTreeIsRefusedWithOneLine) {
+    mz::test::TempDir dir;
+    std::filesystem::create_directory(dir.path() / "empty");
+    std::filesystem::create_directory(dir.path() / "data");
+    struct Case {
+        std::string folder, says;
+    } cases[] = {
+        {dir.str() + "/empty", "is not the game's asset tree (it has no splashLandQuillomatic.csb)"},
+        // A part of the tree, the mistake one makes most easily.
+        {MZ_SOURCE_DIR "/assets/mainMenu", "is not the game's asset tree"},
+        {dir.str() + "/missing", "no asset tree at"},
+    };
+    for (const Case& c : cases) {
+        GameOptions o;
+        o.assetsDir = c.folder;
+        o.dataDir = dir.str() + "/data";
+        testing::internal::CaptureStderr();
+        const int code = runDesktop(o);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, 2) << c.folder;
+        EXPECT_NE(said.find("'" + c.folder + "'"), std::string::npos) << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    }
 }
 
 TEST(LogFileTest, AppendsAndRotatesAtOneMegabyte) {

@@ -255,6 +255,8 @@ TEST_F(PromotionTest, WholeRunStoresBothTextsTheNumbersAndThreePictures) {
     EXPECT_EQ(readFile(writable + "adImage.png"), sitePicture("ad.png"));
     EXPECT_EQ(readFile(writable + "newImage.png"), sitePicture("thumbs.png"));
     EXPECT_TRUE(flag(keys::laodingImages));
+    // A picture that trickles in is cut as a text is, not after two minutes.
+    EXPECT_EQ(promo.downloader->totalTimeout(), mz::HttpClient::kDefaultTotalTimeoutSeconds);
     // Three files and three batch ends.
     EXPECT_EQ(promo.callbackCount, 6);
     for (const char* path : {kExitPath, kRulesPath, "/exit.png", "/ad.png", "/thumbs.png"})
@@ -481,6 +483,23 @@ TEST_F(PromotionTest, FailedRequestsAndDownloadsLogWhy) {
     store->setBool(keys::downloadExitImageComplete, true);
     Promotion::instance().callForLinks();
     ASSERT_TRUE(runUntil([&] { return quiet.contains("no promotion server"); }));
+}
+
+TEST_F(PromotionTest, TextsTooLargeToStoreOnEverySceneAreRefused) {
+    // Within the client's general cap, far beyond any promotion text.
+    const std::string rules = "ad=on|policy=on|useCase=3|load=4|show=2|apps=" + std::string(1u << 20, 'a');
+    server.route(kRulesPath, HttpRoute(200, rules));
+    server.route(kExitPath, HttpRoute(200, "<ids>a,b,c,d</ids><img>" + std::string(100000, 'x') + "</img>"));
+    mz::LogCapture log;
+    Promotion::instance().callForLinks();
+    for (const char* path : {kRulesPath, kExitPath})
+        EXPECT_TRUE(runUntil([&] {
+            return log.contains("request for \"" + server.url(path) + "\" failed: body larger than 65536 bytes");
+        })) << path << testing::PrintToString(log.lines());
+    settle();
+    EXPECT_EQ(str(keys::rulesMetaResponce), "NULL");
+    EXPECT_EQ(str(keys::rulesExitMetaResponce), "NULL");
+    EXPECT_NE(num(keys::useCase), 3);
 }
 
 TEST_F(PromotionTest, DroppedClientCallsNothingBack) {

@@ -54,7 +54,11 @@ protected:
         runFor(0.6f);
     }
     std::string sound(const char* name) const { return std::string("sounds/") + GetParam().folder + "/" + name; }
-    unsigned machineLoopId() { return dynamic_cast<MeatMachineKitchen*>(kitchenNode())->getMachineLoopId(); }
+    unsigned machineLoopId() {
+        if (auto* nuggets = dynamic_cast<GamePlaySceneNutsMaking*>(kitchenNode()))
+            return nuggets->getMeatMachine().getMachineLoopId();
+        return dynamic_cast<GamePlaySceneRollMaking*>(kitchenNode())->getMeatMachine().getMachineLoopId();
+    }
     void mince(int pieces) {
         for (int p = 1; p <= pieces; ++p) {
             dragOn("meatPieces[" + std::to_string(p) + "]", kIntoMachine);
@@ -162,15 +166,15 @@ const std::vector<Step>& sceneSteps() {
          {{0, "sounds/11th-meat-machine/on-button.mp3"}, {0, "stop " + loop}, {0.2, kCompletion}, {2.5, kStage12Start}}, 3.2},
         {"C1.0", "tomatoes[0]", false, {{0, kSelectTomato}, {0.3, kCompletion}}, 0.6},
         {"C2.0", "knife", false, {{0, kSelection}, {0.4, kCompletion}}, 0.8},
-        {"C3.0", "knife", false, {{0, kSelection}, {0.1, kKnifeLoop, true}, {2.3, kStopAll}, {2.8, kCompletion}}, 3.2},
+        {"C3.0", "knife", false, {{0, kSelection}, {0.1, kKnifeLoop, true}, {2.3, std::string("stop ") + kKnifeLoop}, {2.8, kCompletion}}, 3.2},
         {"C1.1", "tomatoes[1]", false, {{0, kSelectTomato}, {0.3, kCompletion}}, 0.6},
         {"C2.1", "knife", false, {{0, kSelection}, {0.4, kCompletion}}, 0.8},
-        {"C3.1", "knife", false, {{0, kSelection}, {0.1, kKnifeLoop, true}, {2.3, kStopAll}, {2.8, kCompletion}}, 3.2},
+        {"C3.1", "knife", false, {{0, kSelection}, {0.1, kKnifeLoop, true}, {2.3, std::string("stop ") + kKnifeLoop}, {2.8, kCompletion}}, 3.2},
         {"C1.2", "tomatoes[2]", false, {{0, kSelectTomato}, {0.3, kCompletion}}, 0.6},
         {"C2.2", "knife", false, {{0, kSelection}, {0.4, kCompletion}}, 0.8},
         // After the last cut, 1.0 s more: a completion as the next button starts shaking.
         {"C3.2", "knife", false,
-         {{0, kSelection}, {0.1, kKnifeLoop, true}, {2.3, kStopAll}, {2.8, kCompletion}, {4.0, kCompletion}}, 4.3},
+         {{0, kSelection}, {0.1, kKnifeLoop, true}, {2.3, std::string("stop ") + kKnifeLoop}, {2.8, kCompletion}, {4.0, kCompletion}}, 4.3},
     };
     return steps;
 }
@@ -311,6 +315,24 @@ TEST_F(RollPreparationTest, WholeScenePlaysEveryStepWithItsSoundsOnTime) {
 
 // The knife saws from 0.1 s to 2.3 s after the cutting tap, and stops
 // wherever it is then before going home.
+// A prompt player's first cut ends while the teacher still speaks the
+// stage 12 instruction: the end of the cut stops the knife loop alone.
+TEST_F(RollPreparationTest, TheFirstCutsEndLeavesTheInstructionSpeaking) {
+    playUpTo("C1.0");
+    const unsigned line = lastEffectId(kStage12Start);
+    ASSERT_NE(line, 0u);
+    for (const char* step : {"C1.0", "C2.0"}) {
+        perform(sceneSteps()[stepIndex(step)]);
+        runFor(static_cast<float>(sceneSteps()[stepIndex(step)].settle));
+    }
+    tapOn("knife");
+    runFor(2.3f + 2 * static_cast<float>(kFrame));
+    const unsigned loop = lastEffectId(kKnifeLoop);
+    ASSERT_NE(loop, 0u);
+    EXPECT_FALSE(audio->isEffectPlaying(loop));
+    EXPECT_TRUE(audio->isEffectPlaying(line)) << "the instruction was cut";
+}
+
 TEST_F(RollPreparationTest, TheKnifeSawsOnlyWhileCutting) {
     playUpTo("C3.0");
     tapOn("knife");

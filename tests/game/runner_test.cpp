@@ -372,6 +372,39 @@ TEST_F(RunnerTest, GameCaptureDrawsThroughTheRunner) {
     EXPECT_TRUE(fs::is_regular_file(where));
 }
 
+// Each row that fires is in the trace by its step name and scene: a tap, a
+// drag's pick-up and its drop, each before what the row plays.
+TEST_F(RunnerTest, FiredStepsAreInTheTrace) {
+    GameOptions o = options();
+    o.startScene = "GamePlaySceneNutsMaking";
+    Played r = run("until scene GamePlaySceneNutsMaking 5\n"
+                   "tap @meatMachine\n"  // before the switch is enabled: nothing fires
+                   "wait 0.6\n"
+                   "tap @meatMachine\n"
+                   "wait 0.6\n"
+                   "drag @meatPieces[1] -> 700 300 in 0.5\n"
+                   "tap 20 600\n",
+                   o);
+    ASSERT_EQ(r.code, 0);
+    const auto steps = r.of("step");
+    const std::vector<std::pair<std::string, std::string>> want = {{"K1", "tap"}, {"K2", "pick-up"}, {"K2", "drop"}};
+    ASSERT_EQ(steps.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(str(steps[i], "name"), want[i].first);
+        EXPECT_EQ(str(steps[i], "how"), want[i].second);
+        EXPECT_EQ(str(steps[i], "scene"), "GamePlaySceneNutsMaking");
+    }
+    // The switch's click follows its step in the same frame.
+    for (size_t i = 0; i + 1 < r.events.size(); ++i) {
+        if (r.events[i].get() != steps[0]) continue;
+        const json_t* next = r.events[i + 1].get();
+        EXPECT_EQ(str(next, "type"), "effect");
+        EXPECT_EQ(str(next, "path"), "sounds/8th-meat-machine/on-button.mp3");
+        EXPECT_EQ(num(next, "t"), num(steps[0], "t"));
+    }
+}
+
 TEST_F(RunnerTest, GameEndingItselfStopsWithItsCode) {
     mz::Director::instance().setInputFilter([](const mz::InputEvent& e) {
         if (std::holds_alternative<mz::KeyEvent>(e)) mz::Director::instance().end(3);

@@ -16,20 +16,15 @@
 #include "engine/nodes/sprite.h"
 #include "engine/render/texture.h"
 #include "engine/services/files.h"
-#include "engine/render/texture_cache.h"
-#include "frame/SceneChain.h"
+#include "kitchen_fixture.h"
 #include "scenes/GamePlaySceneSaladMaking.h"
-#include "game_fixture.h"
 
 namespace {
 
-using mz::TouchEvent;
+using namespace kitchen_test;
 using mz::TouchPhase;
 using mz::Vec2;
-using mz::test::kFrame;
 
-constexpr const char* kSelection = "sounds/selection.mp3";
-constexpr const char* kCompletion = "sounds/completion.mp3";
 constexpr const char* kSelectFruit = "sounds/6th-scene-fruits-cutting/select-fruits.mp3";
 constexpr const char* kKnifeLoop = "sounds/6th-scene-fruits-cutting/knife-sound.mp3";
 constexpr const char* kStage6Start = "sounds/6th-scene-fruits-cutting/speaking/start.mp3";
@@ -37,7 +32,9 @@ constexpr const char* kStage7Start = "sounds/7th-mayonnaise/speaking/start.mp3";
 constexpr const char* kStage7End = "sounds/7th-mayonnaise/speaking/end.mp3";
 constexpr const char* kPourLoop = "sounds/7th-mayonnaise/mayonninse.mp3";
 constexpr const char* kClink = "sounds/7th-mayonnaise/spoon-stove.mp3";
-constexpr const char* kStopAll = "(all effects stopped)";
+
+constexpr char kPizza[] = "GamePlayScenePizzaMaking";
+constexpr char kLayer[] = "GamePlaySceneSaladMaking";
 
 constexpr Vec2 kSpoonOverBowl{535, 274};
 constexpr Vec2 kSpoonRest{730, 137};
@@ -46,18 +43,6 @@ constexpr Vec2 kGrab{535, 230};
 // Inside the band, the spoon over the bowl / beside it.
 constexpr Vec2 kOverBowl{450, 200};
 constexpr Vec2 kBesideBowl{150, 200};
-
-struct Heard {
-    double at;
-    std::string what;  // effect path, or kStopAll
-    bool loop = false;
-};
-
-std::string describe(const Heard& h) {
-    char at[32];
-    std::snprintf(at, sizeof at, "%.3f ", h.at);
-    return at + h.what + (h.loop ? " (loop)" : "");
-}
 
 // One tap step: the node tapped, what follows, and how long until the next
 // step's target is enabled (with a frame or more to spare).
@@ -77,7 +62,7 @@ const std::vector<Step>& kitchenSteps() {
             const std::string n = std::to_string(i);
             s.push_back({"F1." + n, "fruits[" + n + "]", {{0, kSelectFruit}, {0.3, kCompletion}}, 0.5});
             s.push_back({"F2." + n, "knife", {{0, kSelection}, {0.4, kCompletion}}, 0.7});
-            std::vector<Heard> cut = {{0, kSelection}, {0.1, kKnifeLoop, true}, {2.3, kStopAll}, {2.8, kCompletion}};
+            std::vector<Heard> cut = {{0, kSelection}, {0.1, kKnifeLoop, true}, {2.3, std::string("stop ") + kKnifeLoop}, {2.8, kCompletion}};
             if (i == GamePlaySceneSaladMaking::kFruits - 1) {
                 // The stage change: 3.0 + 1.0 + 0.8 + 0.35 to O1, 0.8 more to O3.
                 cut.push_back({5.15, kStage7Start});
@@ -100,95 +85,17 @@ size_t stepIndex(const std::string& name) {
     return 0;
 }
 
-struct Look {
-    float x, y, sx, sy, rotation;
-    int opacity, z;
-    bool visible;
-    mz::Color3B color;
-    bool operator==(const Look&) const = default;
-};
-
-int pizzaKitchensMade = 0;
-std::unique_ptr<mz::Scene> stubPizzaKitchen() {
-    ++pizzaKitchensMade;
-    auto s = mz::Scene::create();
-    s->setName("GamePlayScenePizzaMaking");
-    return s;
-}
-
-class SaladTest : public game_test::GameFixture {
+class SaladTest : public KitchenFixture {
 protected:
     void SetUp() override {
-        GameFixture::SetUp();
-        gameConfig().promoServer.clear();
-        writeLaunchValues(LaunchWriter::Policy);
-        writeLaunchValues(LaunchWriter::Splash);
-        overrideSceneFactory("GamePlayScenePizzaMaking", &stubPizzaKitchen);
+        KitchenFixture::SetUp();
+        standIn({{kPizza, &stubScene<kPizza>}});
         enterKitchen();
     }
-    void TearDown() override {
-        overrideSceneFactory("GamePlayScenePizzaMaking", nullptr);
-        GameFixture::TearDown();
-    }
 
-    // A fresh director, clock and kitchen, entered at game time 0.
-    void enterKitchen() {
-        Promotion::resetForTests();
-        mz::Director::destroyInstance();
-        audio->clearCalls();
-        mz::Director::instance().textureCache().setResolver(
-            [](const std::string& n) { return mz::files().fullPathForFilename(n); });
-        pizzaKitchensMade = 0;
-        director().runWithScene(GamePlaySceneSaladMaking::createScene());
-    }
-
-    GamePlaySceneSaladMaking* kitchen() {
-        auto* s = director().getRunningScene();
-        return s ? dynamic_cast<GamePlaySceneSaladMaking*>(s->getChildByName("GamePlaySceneSaladMaking")) : nullptr;
-    }
-    mz::Node* node(const std::string& name) {
-        mz::Node* n = kitchen() ? kitchen()->findDescendant(name) : nullptr;
-        EXPECT_NE(n, nullptr) << name;
-        return n;
-    }
-    mz::Sprite* sprite(const std::string& name) { return dynamic_cast<mz::Sprite*>(node(name)); }
-    static Vec2 centreOf(mz::Node* n) { return n->getParent()->convertToWorldSpace(n->getBoundingBox().center()); }
-    void tapOn(const std::string& name) {
-        if (mz::Node* n = node(name)) tap(centreOf(n));
-    }
-    void touch(TouchPhase phase, int id, Vec2 p, int times = 1) {
-        for (int i = 0; i < times; ++i) director().queueInput(TouchEvent{phase, id, p});
-        frames(1);
-    }
-    double now() const { return mz::Director::instance().getTotalTime(); }
+    void enterKitchen() { enter(&GamePlaySceneSaladMaking::createScene, kLayer); }
+    GamePlaySceneSaladMaking* kitchen() { return dynamic_cast<GamePlaySceneSaladMaking*>(kitchenNode()); }
     int opacityOf(const std::string& name) { return node(name)->getOpacity(); }
-
-    std::vector<Heard> heardSince(double since) const {
-        std::vector<Heard> out;
-        for (const auto& c : audio->calls()) {
-            if (c.time + 1e-6 < since) continue;
-            if (c.event.kind == mz::AudioEvent::Kind::Effect) out.push_back({c.time - since, c.event.path, c.event.loop});
-            else if (c.event.kind == mz::AudioEvent::Kind::StopEffects) out.push_back({c.time - since, kStopAll});
-        }
-        return out;
-    }
-    int timesHeard(const std::string& path, double since = 0) const {
-        int n = 0;
-        for (const auto& h : heardSince(since)) n += h.what == path;
-        return n;
-    }
-    // The same things in the same order, each within two frames of its time.
-    void expectHeard(const std::vector<Heard>& expected, double since, const std::string& what) {
-        const auto got = heardSince(since);
-        std::string want, have;
-        for (const auto& h : expected) want += "  " + describe(h) + "\n";
-        for (const auto& h : got) have += "  " + describe(h) + "\n";
-        bool same = got.size() == expected.size();
-        for (size_t i = 0; same && i < got.size(); ++i)
-            same = got[i].what == expected[i].what && got[i].loop == expected[i].loop &&
-                   std::abs(got[i].at - expected[i].at) <= 2 * kFrame + 1e-6;
-        EXPECT_TRUE(same) << what << "\nexpected:\n" << want << "heard:\n" << have;
-    }
 
     // From the entrance: waits for the first fruit, then plays the steps
     // before `upTo`, each tapped once.
@@ -201,22 +108,6 @@ protected:
     }
     // Every tap step played: the spoon is over the bowl and may be grabbed.
     void playToStirring() { play(kitchenSteps().size()); }
-
-    std::map<std::string, Look> looks() {
-        std::map<std::string, Look> out;
-        collect(kitchen(), out);
-        return out;
-    }
-    void collect(mz::Node* n, std::map<std::string, Look>& out) {
-        for (const auto& c : n->getChildren()) {
-            // The sparkle follows every touch by design.
-            if (c->getName() == "touchSparkle") continue;
-            out[n->getName() + "/" + c->getName()] = {c->getPositionX(), c->getPositionY(), c->getScaleX(),
-                                                      c->getScaleY(),    c->getRotation(),  c->getOpacity(),
-                                                      c->getLocalZOrder(), c->isVisible(),  c->getColor()};
-            collect(c.get(), out);
-        }
-    }
 };
 
 // --- creation --------------------------------------------------------------------
@@ -234,7 +125,7 @@ struct Placed {
 
 TEST_F(SaladTest, EveryObjectStartsWhereItsStageWaits) {
     frames(1);  // the creation fades of 0 s have run
-    const char* layer = "GamePlaySceneSaladMaking";
+    const char* layer = kLayer;
     std::vector<Placed> table = {
         {"background", layer, 0, {0, 0}, "PizzaMaking/bg.png", true, 255, 1},
         {"fruits[0]", layer, 1, {317, 167}, "ScaledMaking/Cutting/item1.png", true, 255, 1},
@@ -433,6 +324,20 @@ TEST_F(SaladTest, SparkleFollowsEveryTouch) {
         EXPECT_EQ(sparkle->getPosition(), p);
         EXPECT_TRUE(sparkle->isActive());
     }
+}
+
+// A prompt player's first cut ends while the teacher still speaks the stage's
+// instruction: the end of the cut stops the knife loop alone.
+TEST_F(SaladTest, TheFirstCutsEndLeavesTheInstructionSpeaking) {
+    play(stepIndex("F3.0"));
+    tapOn("knife");
+    const unsigned line = lastEffectId(kStage6Start);
+    ASSERT_NE(line, 0u);
+    runFor(2.3f + 2 * static_cast<float>(kFrame));
+    const unsigned loop = lastEffectId(kKnifeLoop);
+    ASSERT_NE(loop, 0u);
+    EXPECT_FALSE(audio->isEffectPlaying(loop));
+    EXPECT_TRUE(audio->isEffectPlaying(line)) << "the instruction was cut " << now() << " s in";
 }
 
 // --- touches that do nothing --------------------------------------------------------
@@ -647,10 +552,10 @@ TEST_P(SaladLeavingTest, StopsEverySoundAndStartsOneTransition) {
     ASSERT_NE(director().getRunningScene(), nullptr);
     if (c.next) {
         EXPECT_EQ(director().getRunningScene()->getName(), "GamePlaySceneNutsMaking");
-        EXPECT_EQ(pizzaKitchensMade, 0);
+        EXPECT_EQ(scenesMade, 0);
     } else {
         EXPECT_EQ(director().getRunningScene()->getName(), "GamePlayScenePizzaMaking");
-        EXPECT_EQ(pizzaKitchensMade, 1);
+        EXPECT_EQ(scenesMade, 1);
     }
     // Whatever a sequence started while the kitchen faded out has stopped with it.
     for (const auto& call : audio->calls())

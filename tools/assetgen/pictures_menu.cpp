@@ -1,7 +1,9 @@
 // Main menu and announcement pictures.
 #include "parts.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace assetgen {
 
@@ -121,6 +123,45 @@ void board(Canvas& c, double x, double y, double w, double h, bool label) {
     c.rect(x + w * 0.2, y + h - 10, w * 0.6, 8).fillStroke(hex(0xc99a5a), 2);
 }
 
+void motherBust(Canvas& c) {
+    const double cx = 243;
+    const Rgb hair = hex(0x7a4420);
+    // shoulders, top and apron
+    c.poly({{cx - 190, 466}, {cx - 160, 380}, {cx - 60, 350}, {cx + 60, 350}, {cx + 160, 380}, {cx + 200, 466}})
+        .fillLinear(0, 350, 0, 466, hex(0xff6b9a), hex(0xd83a6a), 3);
+    c.poly({{cx - 80, 466}, {cx - 70, 388}, {cx + 70, 388}, {cx + 80, 466}}).fillStroke(kWhite, 3);
+    c.rrect(cx - 80, 380, 160, 14, 6).fillStroke(hex(0xffb0c8), 2.5);
+    c.circle(cx, 430, 14).fillStroke(hex(0xff6b9a), 2.5);
+    c.rect(cx - 34, 320, 68, 46).fillStroke(kSkin.shade(-0.05), 3);
+    // hair behind the head and the bun
+    c.ellipse(cx, 200, 205, 175).fillStroke(hair, 3);
+    c.circle(cx, 42, 42).fillStroke(hair, 3);
+    c.arc(cx, 42, 30, 30, 200, 320).stroke(hair.shade(0.25), 3);
+    // face
+    c.ellipse(cx, 215, 180, 150).fillRadial(cx - 50, 170, 230, kSkin.shade(0.15), kSkin.shade(-0.06), 3);
+    // fringe
+    c.moveTo(cx - 182, 200).curveTo(cx - 170, 40, cx + 170, 40, cx + 182, 200)
+        .curveTo(cx + 120, 110, cx + 40, 100, cx, 120).curveTo(cx - 40, 100, cx - 120, 110, cx - 182, 200).close();
+    c.fillStroke(hair, 3);
+    // eyes at (134, 159) and (353, 151), brows, nose, smile, cheeks
+    const Pt eyes[] = {{134, 159}, {353, 151}};
+    for (const Pt& e : eyes) {
+        c.ellipse(e.x, e.y, 27, 20).fillStroke(kWhite, 3);
+        c.circle(e.x + 3, e.y + 2, 14).fill(hex(0x5a3a1a));
+        c.circle(e.x + 3, e.y + 2, 8).fill(hex(0x1a1008));
+        c.circle(e.x - 3, e.y - 4, 4.5).fill(kWhite);
+        c.arc(e.x, e.y - 36, 30, 10, 200, 340).stroke(hair.shade(-0.2), 6);
+    }
+    c.arc(cx - 4, 222, 12, 10, 30, 150).stroke(kSkin.shade(-0.35), 3);
+    c.moveTo(cx - 70, 268).curveTo(cx - 30, 318, cx + 40, 318, cx + 78, 262).curveTo(cx + 30, 286, cx - 30, 290, cx - 70, 268).close();
+    c.fillStroke(hex(0xd8404a), 3);
+    c.ellipse(cx - 115, 240, 34, 18).fill(hex(0xff7a8a, 0.45));
+    c.ellipse(cx + 122, 234, 34, 18).fill(hex(0xff7a8a, 0.45));
+    // earrings
+    c.circle(cx - 186, 250, 9).fillStroke(hex(0xffd23a), 2.5);
+    c.circle(cx + 186, 250, 9).fillStroke(hex(0xffd23a), 2.5);
+    }
+
 }  // namespace
 
 void addMenuPictures(PainterMap& m) {
@@ -143,44 +184,23 @@ void addMenuPictures(PainterMap& m) {
             c.fill(hex(0xff8fb0, 0.6));
         }
     };
-    m["mainMenu/mommy.png"] = [](Canvas& c) {
-        const double cx = 243;
-        const Rgb hair = hex(0x7a4420);
-        // shoulders, top and apron
-        c.poly({{cx - 190, 466}, {cx - 160, 380}, {cx - 60, 350}, {cx + 60, 350}, {cx + 160, 380}, {cx + 200, 466}})
-            .fillLinear(0, 350, 0, 466, hex(0xff6b9a), hex(0xd83a6a), 3);
-        c.poly({{cx - 80, 466}, {cx - 70, 388}, {cx + 70, 388}, {cx + 80, 466}}).fillStroke(kWhite, 3);
-        c.rrect(cx - 80, 380, 160, 14, 6).fillStroke(hex(0xffb0c8), 2.5);
-        c.circle(cx, 430, 14).fillStroke(hex(0xff6b9a), 2.5);
-        c.rect(cx - 34, 320, 68, 46).fillStroke(kSkin.shade(-0.05), 3);
-        // hair behind the head and the bun
-        c.ellipse(cx, 200, 205, 175).fillStroke(hair, 3);
-        c.circle(cx, 42, 42).fillStroke(hair, 3);
-        c.arc(cx, 42, 30, 30, 200, 320).stroke(hair.shade(0.25), 3);
-        // face
-        c.ellipse(cx, 215, 180, 150).fillRadial(cx - 50, 170, 230, kSkin.shade(0.15), kSkin.shade(-0.06), 3);
-        // fringe
-        c.moveTo(cx - 182, 200).curveTo(cx - 170, 40, cx + 170, 40, cx + 182, 200)
-            .curveTo(cx + 120, 110, cx + 40, 100, cx, 120).curveTo(cx - 40, 100, cx - 120, 110, cx - 182, 200).close();
-        c.fillStroke(hair, 3);
-        // eyes at (134, 159) and (353, 151), brows, nose, smile, cheeks
-        const Pt eyes[] = {{134, 159}, {353, 151}};
-        for (const Pt& e : eyes) {
-            c.ellipse(e.x, e.y, 27, 20).fillStroke(kWhite, 3);
-            c.circle(e.x + 3, e.y + 2, 14).fill(hex(0x5a3a1a));
-            c.circle(e.x + 3, e.y + 2, 8).fill(hex(0x1a1008));
-            c.circle(e.x - 3, e.y - 4, 4.5).fill(kWhite);
-            c.arc(e.x, e.y - 36, 30, 10, 200, 340).stroke(hair.shade(-0.2), 6);
-        }
-        c.arc(cx - 4, 222, 12, 10, 30, 150).stroke(kSkin.shade(-0.35), 3);
-        c.moveTo(cx - 70, 268).curveTo(cx - 30, 318, cx + 40, 318, cx + 78, 262).curveTo(cx + 30, 286, cx - 30, 290, cx - 70, 268).close();
-        c.fillStroke(hex(0xd8404a), 3);
-        c.ellipse(cx - 115, 240, 34, 18).fill(hex(0xff7a8a, 0.45));
-        c.ellipse(cx + 122, 234, 34, 18).fill(hex(0xff7a8a, 0.45));
-        // earrings
-        c.circle(cx - 186, 250, 9).fillStroke(hex(0xffd23a), 2.5);
-        c.circle(cx + 186, 250, 9).fillStroke(hex(0xffd23a), 2.5);
-    };
+    m["mainMenu/mommy.png"] = [](Canvas& c) { motherBust(c); };
+    // The program's icon for the desktop's menus: the mother on a rounded
+    // pink tile, drawn at each size so the small ones stay crisp.
+    for (int size : {32, 48, 64, 128, 256}) {
+        m["icons/marzipanville-" + std::to_string(size) + ".png"] = [](Canvas& c) {
+            const double n = c.w();
+            const double line = std::max(1.0, n / 48);
+            c.rrect(line / 2, line / 2, n - line, n - line, n * 0.2).fillLinear(0, 0, 0, n, hex(0xffd8e6), hex(0xff8fb0), line);
+            c.save();
+            // The bust is 470 x 466: its face fills the tile, the shoulders run off the bottom.
+            const double k = n * 0.98 / 470;
+            c.translate((n - 470 * k) / 2, n * 0.06);
+            c.scale(k, k);
+            motherBust(c);
+            c.restore();
+        };
+    }
     m["mainMenu/eye1.png"] = [](Canvas& c) { eyeLid(c); };
     m["mainMenu/eye2.png"] = [](Canvas& c) { eyeLid(c); };
     m["mainMenu/title.png"] = [](Canvas& c) {

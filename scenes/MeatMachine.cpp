@@ -1,13 +1,12 @@
-#include "scenes/MeatMachineKitchen.h"
-
-#include <string>
+#include "scenes/MeatMachine.h"
 
 #include "engine/actions/actions.h"
-#include "engine/director/director.h"
 #include "engine/nodes/sprite.h"
-#include "engine/render/texture_cache.h"
+#include "frame/SceneFrame.h"
+#include "scenes/KitchenKit.h"
 
 using namespace mz;
+using namespace kitchen;
 
 namespace {
 
@@ -19,64 +18,47 @@ constexpr Vec2 kHandBySwitch{746, 240};
 constexpr Vec2 kHandAtMeat{225, 237};
 constexpr Vec2 kHandOverOpening{749, 387};
 
-Sprite* addPicture(Node* parent, std::string name, const std::string& picture, int z, Vec2 position) {
-    auto sprite = Sprite::create(picture);
-    sprite->setPosition(position);
-    return parent->addChild(std::move(sprite), z, std::move(name));
-}
-
-void showPicture(Sprite* sprite, const char* picture) {
-    sprite->setTexture(Director::instance().textureCache().addImage(picture));
-}
-
 } // namespace
 
 // --- creation -------------------------------------------------------------------
 
-void MeatMachineKitchen::createBackground() {
-    auto bg = Sprite::create("NutsMaking/bg.png");
-    bg->setAnchorPoint({0, 0});
-    bg->setPosition(0, 0);
-    background = addChild(std::move(bg), 0, "background");
-    eyeSprite = addPicture(this, "eyeSprite", "NutsMaking/eye.png", 0, {476, 323});
-    eyeBlink(eyeSprite, 0.07f);
-}
-
-void MeatMachineKitchen::createMachine() {
-    meatBowl = addPicture(this, "meatBowl", "NutsMaking/Choping/bowl.png", 2, kBowlSpot);
+void MeatMachine::create(SceneFrame& scene, Sprite* background) {
+    scene_ = &scene;
+    background_ = background;
+    meatBowl = addPicture(&scene, "meatBowl", "NutsMaking/Choping/bowl.png", 2, kBowlSpot);
     const Vec2 mincedSpots[3] = {{72, 70}, {120, 65}, {94, 83}};
     const char* mincedPictures[3] = {"NutsMaking/Choping/bMeat1.png", "NutsMaking/Choping/bMeat1.png",
                                      "NutsMaking/Choping/bMeat2.png"};
     for (int k = 0; k < 3; ++k) {
-        mincedMeat[k] = addPicture(meatBowl, "mincedMeat[" + std::to_string(k) + "]", mincedPictures[k], 1, mincedSpots[k]);
+        mincedMeat[k] = addPicture(meatBowl, indexed("mincedMeat", k), mincedPictures[k], 1, mincedSpots[k]);
         mincedMeat[k]->runAction(FadeOut::create(0));
     }
-    bowlFront = addPicture(this, "bowlFront", "NutsMaking/Choping/out.png", 4, kBowlSpot);
-    meatMachine = addPicture(this, "meatMachine", "NutsMaking/Choping/mechine.png", 1, {729, 199});
-    machineOutput = addPicture(this, "machineOutput", "NutsMaking/Choping/q-1.png", 3, {702, 255});
+    bowlFront = addPicture(&scene, "bowlFront", "NutsMaking/Choping/out.png", 4, kBowlSpot);
+    meatMachine = addPicture(&scene, "meatMachine", "NutsMaking/Choping/mechine.png", 1, {729, 199});
+    machineOutput = addPicture(&scene, "machineOutput", "NutsMaking/Choping/q-1.png", 3, {702, 255});
     machineOutput->setAnchorPoint({1, 1});
     machineOutput->setScale(0);
     machineSwitch = addPicture(meatMachine, "machineSwitch", "NutsMaking/Choping/off.png", 1, {94, 56});
-    hintHand = addPicture(this, "hintHand", "pointing-hand.png", 25, kHandBySwitch);
+    hintHand = addPicture(&scene, "hintHand", "pointing-hand.png", 25, kHandBySwitch);
     hintHand->setVisible(false);
-    shakeNode(hintHand, 0, 10, 0.3f);
-}
+    scene.shakeNode(hintHand, 0, 10, 0.3f);
+    if (d_.onCreation) d_.onCreation(MeatMachineDescription::Made::Machine);
 
-void MeatMachineKitchen::createMeatPieces() {
     for (int i = 0; i < 4; ++i) {
-        meatPieces[i] = addPicture(this, "meatPieces[" + std::to_string(i) + "]",
+        meatPieces[i] = addPicture(&scene, indexed("meatPieces", i),
                                    "NutsMaking/Choping/meat" + std::to_string(i) + ".png", i, kMeatPositions[i]);
         isMeatFree[i] = isMeatHeld[i] = isMeatMinced[i] = 0;
     }
+    if (d_.onCreation) d_.onCreation(MeatMachineDescription::Made::Pieces);
 }
 
 // --- the rows ---------------------------------------------------------------------
 
-std::vector<StepRow> MeatMachineKitchen::machineRows() {
+std::vector<StepRow> MeatMachine::rows() {
     std::vector<StepRow> rows;
     // The whole machine is the switch's target, not only the switch.
     rows.push_back(TapStep{.step = "K1", .enabledBy = &isSwitchOnEnabled, .target = meatMachine,
-                           .touchSound = sounds_.onButton, .stops = machineSwitch,
+                           .touchSound = d_.sounds.onButton, .stops = machineSwitch,
                            .also = [this] { hintHand->setPosition(-300, 237); },
                            .runsOn = meatMachine, .runs = [this] { return switchOnSequence(); }});
     // Piece 0 only waits on the board: pieces 1 to 3 go in, in that order.
@@ -87,54 +69,54 @@ std::vector<StepRow> MeatMachineKitchen::machineRows() {
                                 .drop = [this, p] { dropMeat(p); }, .dropPoint = kHandOverOpening});
     }
     rows.push_back(TapStep{.step = "K3", .enabledBy = &isSwitchOffEnabled, .target = meatMachine,
-                           .touchSound = sounds_.onButton, .stops = machineSwitch,
+                           .touchSound = d_.sounds.onButton, .stops = machineSwitch,
                            .also = [this] { switchOff(); },
                            .runsOn = meatMachine, .runs = [this] { return closingSequence(); }});
     return rows;
 }
 
-void MeatMachineKitchen::enableSwitchOn() {
+void MeatMachine::enableSwitchOn() {
     hintHand->setVisible(true);
-    pulse(machineSwitch);
+    pulse(*scene_, machineSwitch, Pulse::Bounce);
     isSwitchOnEnabled = 1;
 }
 
 // --- K1: switch on ------------------------------------------------------------------
 
-std::unique_ptr<Action> MeatMachineKitchen::switchOnSequence() {
+std::unique_ptr<Action> MeatMachine::switchOnSequence() {
     return Sequence::create(
         DelayTime::create(0.1f), CallFunc::create([this] {
-            shakeNode(meatMachine, 5, 0, 0.2f);
-            machineLoopId = playEffect(sounds_.machineLoop, true);
+            scene_->shakeNode(meatMachine, 5, 0, 0.2f);
+            machineLoopId_ = scene_->playEffect(d_.sounds.machineLoop, true);
             showPicture(machineSwitch, "NutsMaking/Choping/on.png");
         }),
-        DelayTime::create(0.2f), CallFunc::create([this] { completionEffect(); }),
+        DelayTime::create(0.2f), CallFunc::create([this] { scene_->completionEffect(); }),
         DelayTime::create(0.1f), CallFunc::create([this] {
             hintHand->setPosition(kHandAtMeat);
-            pulse(meatPieces[currentMeat]);
+            pulse(*scene_, meatPieces[currentMeat], Pulse::Bounce);
             isMeatFree[currentMeat] = 1;
         }));
 }
 
 // --- K2: one piece of meat ------------------------------------------------------------
 
-void MeatMachineKitchen::pickUpMeat(int p) {
-    playEffect(kSelection, false);
+void MeatMachine::pickUpMeat(int p) {
+    scene_->playEffect(kSelection, false);
     hintHand->setPosition(kHandOverOpening);
     // Over the bowl front, under the hand; its pulse goes on while it is held.
     meatPieces[p]->setLocalZOrder(7);
 }
 
-void MeatMachineKitchen::dropMeat(int p) {
+void MeatMachine::dropMeat(int p) {
     isMeatFree[p] = isMeatHeld[p] = 0;
     meatPieces[p]->stopAllActions();
     isMeatMinced[p] = 1;
     hintHand->setPosition(-300, 320);
-    playEffect(sounds_.pieceInMachine, false);
+    scene_->playEffect(d_.sounds.pieceInMachine, false);
     meatPieces[p]->runAction(mincingSequence(p));
 }
 
-std::unique_ptr<Action> MeatMachineKitchen::mincingSequence(int p) {
+std::unique_ptr<Action> MeatMachine::mincingSequence(int p) {
     return Sequence::create(
         MoveTo::create(0.3f, {753, 355}),
         CallFunc::create([this, p] {
@@ -145,49 +127,49 @@ std::unique_ptr<Action> MeatMachineKitchen::mincingSequence(int p) {
             // 0; it is stopped so that one animation at a time drives the picture.
             machineOutput->stopAllActions();
             machineOutput->runAction(ScaleTo::create(0.8f, 1.0f));
-            playAnimation(machineOutput, 3, "NutsMaking/Choping/q-", 0.2f, -1, false);
+            scene_->playAnimation(machineOutput, 3, "NutsMaking/Choping/q-", 0.2f, -1, false);
             piece->runAction(FadeOut::create(2.7f));
             mincedMeat[p - 1]->runAction(FadeIn::create(4.0f));
         }),
         DelayTime::create(3.2f), CallFunc::create([this] { afterMincing(); }));
 }
 
-void MeatMachineKitchen::afterMincing() {
+void MeatMachine::afterMincing() {
     // Its animation keeps running unseen.
     machineOutput->setScale(0);
     if (isMeatMinced[1] && isMeatMinced[2] && isMeatMinced[3]) {
-        completionEffect();
-        runAction(Sequence::create(DelayTime::create(0.2f), CallFunc::create([this] {
+        scene_->completionEffect();
+        scene_->runAction(Sequence::create(DelayTime::create(0.2f), CallFunc::create([this] {
             isSwitchOffEnabled = 1;
             hintHand->setPosition(kHandBySwitch);
-            pulse(machineSwitch);
+            pulse(*scene_, machineSwitch, Pulse::Bounce);
         })));
         return;
     }
     ++currentMeat;
-    pulse(meatPieces[currentMeat]);
+    pulse(*scene_, meatPieces[currentMeat], Pulse::Bounce);
     isMeatFree[currentMeat] = 1;
     hintHand->setPosition(kHandAtMeat);
 }
 
 // --- K3: switch off and the stage closing ------------------------------------------------
 
-void MeatMachineKitchen::switchOff() {
+void MeatMachine::switchOff() {
     // Only the machine's own loop: the switch's click just played is heard out.
-    stopEffect(machineLoopId);
-    machineLoopId = 0;
+    scene_->stopEffect(machineLoopId_);
+    machineLoopId_ = 0;
     hintHand->setPosition(-300, 237);
     meatMachine->stopAllActions();
     showPicture(machineSwitch, "NutsMaking/Choping/off.png");
 }
 
-std::unique_ptr<Action> MeatMachineKitchen::closingSequence() {
+std::unique_ptr<Action> MeatMachine::closingSequence() {
     std::vector<Own<FiniteTimeAction>> closing;
     closing.push_back(DelayTime::create(0.2f));
-    closing.push_back(CallFunc::create([this] { completionEffect(); }));
+    closing.push_back(CallFunc::create([this] { scene_->completionEffect(); }));
     closing.push_back(DelayTime::create(0.8f));
     closing.push_back(CallFunc::create([this] {
-        background->runAction(TintTo::create(0.8f, 0, 0, 0));
+        background_->runAction(TintTo::create(0.8f, 0, 0, 0));
         meatMachine->runAction(FadeOut::create(0.4f));
         meatPieces[0]->runAction(FadeOut::create(0.4f));
         meatBowl->setVisible(false);
@@ -196,9 +178,9 @@ std::unique_ptr<Action> MeatMachineKitchen::closingSequence() {
     }));
     closing.push_back(DelayTime::create(1.0f));
     closing.push_back(CallFunc::create([this] {
-        background->runAction(TintTo::create(0.8f, 255, 255, 255));
-        onBrightened();
+        background_->runAction(TintTo::create(0.8f, 255, 255, 255));
+        if (d_.brightened) d_.brightened();
     }));
-    appendStageOpening(closing);
+    if (d_.stageOpening) d_.stageOpening(closing);
     return Sequence::create(std::move(closing));
 }
