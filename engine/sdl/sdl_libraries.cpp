@@ -61,6 +61,7 @@ MZ_FORWARD(fonts(), failed, nullptr, TTF_Font*, TTF_OpenFont, (const char* file,
 MZ_FORWARD_VOID(fonts(), failed, TTF_CloseFont, (TTF_Font * font), (font))
 MZ_FORWARD_VOID(fonts(), failed, TTF_SetFontHinting, (TTF_Font * font, int hinting), (font, hinting))
 MZ_FORWARD_VOID(fonts(), failed, TTF_SetFontWrappedAlign, (TTF_Font * font, int align), (font, align))
+MZ_FORWARD(fonts(), failed, 0, int, TTF_FontLineSkip, (const TTF_Font* font), (font))
 MZ_FORWARD(fonts(), failed, -1, int, TTF_SizeUTF8, (TTF_Font * font, const char* text, int* w, int* h), (font, text, w, h))
 MZ_FORWARD(fonts(), failed, nullptr, SDL_Surface*, TTF_RenderUTF8_Blended, (TTF_Font * font, const char* text, SDL_Color fg),
            (font, text, fg))

@@ -159,15 +159,18 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::openDatabase(std::string& e
     // Full sync: a write is on the disk when it returns. Set before the
     // journal changes, which is a write itself; it reads nothing.
     const char* sync = writes_ == Writes::Synced ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=OFF";
-    if ((rc = runFixed(db_, sync)) != SQLITE_OK) return fail(rc);
-    // The first read of the file: a file that is no database fails here.
-    std::string mode;
-    if ((rc = runFixed(db_, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) {
-        const int primary = rc & 0xff;
+    // In a directory we may not write, the first statement that needs the
+    // journal fails, whichever it is: the file's values still count.
+    const auto readOnlyOrFail = [&](int code) {
+        const int primary = code & 0xff;
         if ((primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN) && fs::is_regular_file(path_, sizeError))
             return OpenResult::ReadOnly;
-        return fail(rc);
-    }
+        return fail(code);
+    };
+    if ((rc = runFixed(db_, sync)) != SQLITE_OK) return readOnlyOrFail(rc);
+    // The first read of the file: a file that is no database fails here.
+    std::string mode;
+    if ((rc = runFixed(db_, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return readOnlyOrFail(rc);
     if (mode != "wal") logOnce("settings: the WAL journal is not available for " + path_ + "; using " + mode);
 
     std::string check;
