@@ -143,23 +143,30 @@ TEST_F(KeysPlaythroughTest, EveryScenePlaysInTheChainsOrderToTheSavedPhoto) {
 }
 
 // A key acts only on what is usable: each activation is the focused node,
-// and the game answers it (its touch sound, or the board's first spoken
-// line) before the next press.
+// and the game answers it in the same frame: the step table fires a row (a
+// tap, or a drag's pick-up) of that scene, or a button plays its selection
+// sound.
 TEST_F(KeysPlaythroughTest, NoKeyActsOnAnythingThatIsNotUsable) {
     ASSERT_EQ(played->code, 0);
     std::string focused;
     size_t activations = 0;
-    for (size_t i = 0; i < played->events.size(); ++i) {
-        const json_t* e = played->events[i].get();
+    for (const auto& event : played->events) {
+        const json_t* e = event.get();
         if (str(e, "type") == "focus") focused = str(e, "node");
         if (str(e, "type") != "activate") continue;
         ++activations;
         EXPECT_EQ(str(e, "node"), focused) << "at " << num(e, "t");
-        // The touch is played before the activation is told, in the same frame.
+        const std::string how = str(e, "how");
         bool answered = false;
-        for (const json_t* heard : played->of("effect"))
-            answered |= num(heard, "t") >= num(e, "t") - 1e-6 && num(heard, "t") <= num(e, "t") + 0.6;
-        EXPECT_TRUE(answered) << str(e, "node") << " at " << num(e, "t") << " did nothing";
+        if (how == "button") {
+            for (const json_t* heard : played->of("effect"))
+                answered |= num(heard, "t") == num(e, "t") && str(heard, "path") == "sounds/selection.mp3";
+        } else {
+            for (const json_t* step : played->of("step"))
+                answered |= num(step, "t") == num(e, "t") && str(step, "scene") == str(e, "scene") &&
+                            str(step, "how") == (how == "tap" ? "tap" : "pick-up");
+        }
+        EXPECT_TRUE(answered) << how << " on " << str(e, "node") << " at " << num(e, "t") << " did nothing";
     }
     // Enter was pressed 290 times; the presses while a sequence ran did nothing.
     EXPECT_GT(activations, 100u);
