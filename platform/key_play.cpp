@@ -175,8 +175,7 @@ bool KeyPlay::filter(const InputEvent& event) {
     return true;
 }
 
-void KeyPlay::setFocus(Node* node, const FocusScene& scene) {
-    (void)scene;
+void KeyPlay::setFocus(Node* node) {
     scanFrom_ = director().getTotalTime();
     if (node == focus_) return;
     focus_ = node;
@@ -193,7 +192,7 @@ void KeyPlay::moveFocus(int step) {
     for (int i = 0; i < n; ++i)
         if (list[static_cast<size_t>(i)].node == focus_) at = i;
     const int next = at < 0 ? (step > 0 ? 0 : n - 1) : ((at + step) % n + n) % n;
-    setFocus(list[static_cast<size_t>(next)].node, scene);
+    setFocus(list[static_cast<size_t>(next)].node);
 }
 
 // Where the focus goes by itself: to a step that has just become usable, to
@@ -243,7 +242,7 @@ void KeyPlay::follow(Scene* running) {
     }
     stepTargets_ = std::move(steps);
     goesOn_ = scene.goesOn;
-    if (fresh || next != focus_) setFocus(next, scene);
+    if (fresh || next != focus_) setFocus(next);
 }
 
 void KeyPlay::touch(TouchPhase phase, Vec2 at, bool now) {

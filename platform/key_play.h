@@ -70,12 +70,13 @@ public:
 private:
     void wake();
     void moveFocus(int step);
-    void setFocus(mz::Node* node, const FocusScene& scene);
+    // Moves the focus (and the scan's wait starts again).
+    void setFocus(mz::Node* node);
     void activate();
     bool busy() const { return gesture_.kind != Gesture::None; }
     void touch(mz::TouchPhase phase, mz::Vec2 at, bool now);
     void strokeBegin();
-    void follow(mz::Scene* scene);
+    void follow(mz::Scene* running);
 
     struct Gesture {
         enum Kind { None, Glide, Stroke } kind = None;
