@@ -42,6 +42,9 @@ public:
     const StepTable& stepTable() const { return steps; }
     // The next button once it shakes: the scene is done.
     mz::Node* goOnButton() const override;
+    // Whether the scene waits for the player: entered, its loading screen
+    // and exit panel away, a step row enabled and no item held.
+    bool waitsForPlayer() const;
     // Restarts the burst and plays the completion chime.
     void completionEffect();
 

@@ -96,6 +96,8 @@ public:
     void touchMoved(const mz::Touch& touch, mz::Vec2 p);
     // The claim ends with its touch; the flags stay as the row left them.
     void touchEnded(const mz::Touch& touch);
+    // Whether a finger holds an item of a drag row.
+    bool holding() const { return claimedRow_ >= 0; }
 
     // Whether `p` (design units) lies in the node's bounding box, taken in
     // the node's parent space.

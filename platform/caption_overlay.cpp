@@ -26,40 +26,63 @@ std::string cutWords(const std::string& words, size_t limit) {
     if (space != std::string::npos && space > limit / 2) end = space;
     return words.substr(0, end);
 }
-} // namespace
 
-std::map<std::string, std::string> CaptionOverlay::parse(const std::string& text) {
-    std::map<std::string, std::string> out;
+// Calls `take(path, words, mark)` for each well-formed line.
+template <typename Take>
+void eachLine(const std::string& text, Take take) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
         const auto tab = line.find('\t');
         if (tab == std::string::npos || tab == 0 || tab + 1 >= line.size()) continue;
-        std::string path = line.substr(0, tab);
-        std::string words = line.substr(tab + 1);
+        const auto mark = line.find('\t', tab + 1);
+        const std::string words = line.substr(tab + 1, mark == std::string::npos ? std::string::npos : mark - tab - 1);
+        if (words.empty()) continue;
+        take(line.substr(0, tab), words, mark == std::string::npos ? std::string() : line.substr(mark + 1));
+    }
+}
+} // namespace
+
+std::map<std::string, std::string> CaptionOverlay::parse(const std::string& text) {
+    std::map<std::string, std::string> out;
+    eachLine(text, [&](const std::string& path, std::string words, const std::string&) {
         if (words.size() > kMaxCaptionBytes) {
             mz::log("captions: the caption of %.100s holds %zu bytes; showing its first %zu",
                     mz::printable(path).c_str(), words.size(), kMaxCaptionBytes);
             words = cutWords(words, kMaxCaptionBytes);
         }
-        out[std::move(path)] = std::move(words);
-    }
+        out[path] = std::move(words);
+    });
     return out;
 }
 
-bool CaptionOverlay::load(std::string& error) {
+std::set<std::string> CaptionOverlay::instructions(const std::string& text) {
+    std::set<std::string> out;
+    eachLine(text, [&](const std::string& path, const std::string&, const std::string& mark) {
+        if (mark == "instruction") out.insert(path);
+    });
+    return out;
+}
+
+std::optional<std::string> CaptionOverlay::readFile(std::string& error) {
     const std::string file = mz::files().fullPathForFilename(kCaptionsFile);
     std::ifstream in(file, std::ios::binary);
     if (file.empty() || !in) {
         error = std::string("no captions file ") + kCaptionsFile + " in the asset tree";
-        return false;
+        return std::nullopt;
     }
     std::ostringstream text;
     text << in.rdbuf();
-    captions_ = parse(text.str());
+    return text.str();
+}
+
+bool CaptionOverlay::load(std::string& error) {
+    const auto text = readFile(error);
+    if (!text) return false;
+    captions_ = parse(*text);
     if (captions_.empty()) {
-        error = std::string("no captions in ") + file;
+        error = std::string("no captions in ") + mz::files().fullPathForFilename(kCaptionsFile);
         return false;
     }
     return true;

@@ -10,6 +10,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "engine/nodes/input.h"
@@ -26,8 +28,9 @@ public:
     // Design units: the words' height, the widest line, the band's margins.
     static constexpr int kTextSize = 34;
     static constexpr int kWrapWidth = 820;
-    // A spoken line's words fit a few lines of the band; more is cut here.
-    static constexpr size_t kMaxCaptionBytes = 400;
+    // Three times the longest line the game speaks, four lines of the band;
+    // more is cut here.
+    static constexpr size_t kMaxCaptionBytes = 160;
     static constexpr float kPadX = 24, kPadY = 12, kBottom = 18, kRadius = 18;
 
     CaptionOverlay();
@@ -37,8 +40,14 @@ public:
     // reason when it is missing or holds no caption.
     [[nodiscard]] bool load(std::string& error);
     // Parses "path<TAB>words" lines; '#' lines are comments. Words beyond
-    // kMaxCaptionBytes are cut, with a log line.
+    // kMaxCaptionBytes are cut, with a log line. A third field
+    // ("instruction") marks a line, see instructions().
     static std::map<std::string, std::string> parse(const std::string& text);
+    // The paths of the lines marked "instruction": what the teacher tells
+    // the player to do now.
+    static std::set<std::string> instructions(const std::string& text);
+    // The captions file's text through the file service, or none (`error`).
+    static std::optional<std::string> readFile(std::string& error);
 
     // On from the command line, else as last chosen (off the first time).
     // `why` is the text service's failure, if it has none: said once when

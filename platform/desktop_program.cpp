@@ -19,6 +19,7 @@
 #include "platform/desktop_host.h"
 #include "platform/key_play.h"
 #include "platform/log_file.h"
+#include "platform/reminders.h"
 
 namespace {
 // The window's icon, from the asset tree: the one the desktop's menus show.
@@ -80,11 +81,19 @@ int runDesktop(const GameOptions& options) {
     CaptionOverlay captions;
     if (std::string why; !captions.load(why)) mz::log("captions: %s", why.c_str());
     captions.start(options.captions, textServiceError());
-    mz::audio().setObserver([&captions](const mz::AudioEvent& e) { captions.onAudio(e); });
+    // On unless the player turned them off.
+    Reminders reminders;
+    reminders.start(options.reminders, true);
+    if (std::string why; reminders.enabled() && !reminders.load(why)) mz::log("reminders: %s", why.c_str());
+    mz::audio().setObserver([&captions, &reminders](const mz::AudioEvent& e) {
+        captions.onAudio(e);
+        reminders.onAudio(e);
+    });
     // Play without a pointer: the focus ring under the captions.
     KeyPlay keys;
     keys.start(options.switchScan);
-    director.setOverlayDrawer([&host, &captions, &keys](mz::DrawList& list, const mz::GLView& view) {
+    director.setOverlayDrawer([&host, &captions, &reminders, &keys](mz::DrawList& list, const mz::GLView& view) {
+        reminders.update();
         keys.update();
         keys.draw(list, view);
         captions.update();

@@ -38,6 +38,7 @@
 #include "platform/key_play.h"
 #include "platform/desktop_host.h"
 #include "platform/log_file.h"
+#include "platform/reminders.h"
 #include "platform/replay_script.h"
 #include "platform/scene_inspector.h"
 #include "platform/scripted_host.h"
@@ -72,8 +73,9 @@ int framesFor(double seconds, double interval) {
 
 class Runner {
 public:
-    Runner(const GameOptions& options, TraceWriter& trace, std::atomic<double>& now)
-        : options_(options), trace_(trace), now_(now), host_(trace), backend_(options.width, options.height) {
+    Runner(const GameOptions& options, TraceWriter& trace, std::atomic<double>& now, Reminders& reminders)
+        : options_(options), trace_(trace), now_(now), reminders_(reminders), host_(trace),
+          backend_(options.width, options.height) {
         backend_.setDrawEveryFrame(options.drawEveryFrame);
     }
 
@@ -130,6 +132,7 @@ private:
         backend_.pollEvents(d);
         d.mainLoop(static_cast<float>(backend_.frameDelta(d.getAnimationInterval())));
         if (desktop_) desktop_->update();
+        reminders_.update();
         backend_.present(d.drawList());
         if (options_.frameStats) {
             const std::chrono::duration<double> work = std::chrono::steady_clock::now() - start;
@@ -283,6 +286,7 @@ private:
     const GameOptions& options_;
     TraceWriter& trace_;
     std::atomic<double>& now_;
+    Reminders& reminders_;
     ScriptedHost host_;
     std::optional<DesktopHost> desktop_;
     mz::HeadlessBackend backend_;
@@ -310,15 +314,18 @@ std::optional<std::string> readScript(const std::string& path, std::string& erro
 }
 
 // Everything the game reports, into the trace.
-void wireObservers(TraceWriter& trace, LogFile& logFile, CaptionOverlay& captions, KeyPlay& keys, bool logToStderr) {
+void wireObservers(TraceWriter& trace, LogFile& logFile, CaptionOverlay& captions, Reminders& reminders, KeyPlay& keys,
+                   bool logToStderr) {
     StepTable::setObserver([&trace](const StepFired& s) { trace.step(s.step, s.scene, s.how); });
     mz::Director::instance().setSceneObserver([&trace](mz::Scene* scene, const char* phase) {
         trace.scene(scene->getName().empty() ? scene->className() : scene->getName(), phase);
     });
-    mz::audio().setObserver([&trace, &captions](const mz::AudioEvent& e) {
+    mz::audio().setObserver([&trace, &captions, &reminders](const mz::AudioEvent& e) {
         trace.audio(e);
         captions.onAudio(e);
+        reminders.onAudio(e);
     });
+    reminders.setObserver([&trace](const std::string& path) { trace.reminder(path); });
     captions.setObserver([&trace](const std::string& text, bool shown) { trace.caption(text, shown); });
     keys.setObserver([&trace](const std::string& node, const std::string& scene) {
         trace.event("focus", JsonFields().string("node", node).string("scene", scene));
@@ -410,16 +417,20 @@ int runHeadless(const GameOptions& options) {
     LogFile logFile;
     if (std::string why; !logFile.open(mz::files().getWritablePath() + kLogFileName, why)) report(*trace, why);
     CaptionOverlay captions;
+    Reminders reminders;
     KeyPlay keys;
     const mz::Director::InputFilter filterBefore = director.inputFilter();
-    wireObservers(*trace, logFile, captions, keys, traceIsFile && logToStandardError(options));
+    wireObservers(*trace, logFile, captions, reminders, keys, traceIsFile && logToStandardError(options));
     if (std::string why; !captions.load(why)) mz::log("captions: %s", why.c_str());
     captions.start(options.captions, textServiceError());
+    // Off unless asked for: a replay plays the game as it is.
+    reminders.start(options.reminders, false);
+    if (std::string why; reminders.enabled() && !reminders.load(why)) mz::log("reminders: %s", why.c_str());
     keys.start(options.switchScan);
 
     Outcome outcome;
     {
-        Runner runner(options, *trace, now);
+        Runner runner(options, *trace, now, reminders);
         outcome = runner.play(script.commands);
         // The last event is the exit: nothing the teardown does is traced.
         runner.uninstall();

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 build_packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+  cmake ninja-build g++ clang libclang-rt-14-dev llvm pkg-config
   libsdl2-dev libsdl2-image-dev libpng-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core
   libsqlite3-dev libcurl4-openssl-dev libjansson-dev libplist-dev
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,13 +36,25 @@ TEST(CaptionsFile, ParsesPathTabWordsAndSkipsTheRest) {
     EXPECT_EQ(map.at("sounds/b c.mp3"), "Two words");
 }
 
+TEST(CaptionsFile, AThirdFieldMarksAnInstructionAndIsNoPartOfTheWords) {
+    const std::string text = "sounds/start.mp3\tTap the onion.\tinstruction\r\n"
+                             "sounds/onion.mp3\tOnion!\n"
+                             "sounds/odd.mp3\tWell done\tpraise\n"
+                             "sounds/bare.mp3\t\tinstruction\n";
+    const auto words = CaptionOverlay::parse(text);
+    EXPECT_EQ(words.at("sounds/start.mp3"), "Tap the onion.");
+    EXPECT_EQ(words.at("sounds/odd.mp3"), "Well done");
+    EXPECT_FALSE(words.contains("sounds/bare.mp3"));
+    EXPECT_EQ(CaptionOverlay::instructions(text), std::set<std::string>{"sounds/start.mp3"});
+}
+
 TEST(CaptionsFile, ALongCaptionIsCutToWhatTheBandCanHold) {
     const std::string sentence = "Now we cut the onion. ";
     std::string many;
     while (many.size() < 200000) many += sentence;
     const std::string word(20000, 'w');
-    std::string accents;
-    while (accents.size() < 1000) accents += "\xc3\xa9"; // no space to cut at
+    std::string accents = "a"; // then two bytes a letter, none a space: the bound falls inside one
+    while (accents.size() < 400) accents += "\xc3\xa9";
     mz::LogCapture log;
     const auto map = CaptionOverlay::parse("sounds/long.mp3\t" + many + "\nsounds/word.mp3\t" + word +
                                            "\nsounds/accents.mp3\t" + accents + "\nsounds/short.mp3\tHello!\n");
@@ -51,10 +64,10 @@ TEST(CaptionsFile, ALongCaptionIsCutToWhatTheBandCanHold) {
     EXPECT_GT(cut.size(), CaptionOverlay::kMaxCaptionBytes / 2);
     EXPECT_EQ(many.compare(0, cut.size() + 1, cut + " "), 0) << "cut at a space";
     EXPECT_EQ(map.at("sounds/word.mp3"), word.substr(0, CaptionOverlay::kMaxCaptionBytes));
-    EXPECT_EQ(map.at("sounds/accents.mp3"), accents.substr(0, CaptionOverlay::kMaxCaptionBytes)) << "whole characters";
+    EXPECT_EQ(map.at("sounds/accents.mp3"), accents.substr(0, CaptionOverlay::kMaxCaptionBytes - 1)) << "whole letters";
     EXPECT_EQ(map.at("sounds/short.mp3"), "Hello!");
     ASSERT_EQ(log.lines().size(), 3u);
-    EXPECT_EQ(log.lines()[1], "captions: the caption of sounds/word.mp3 holds 20000 bytes; showing its first 400");
+    EXPECT_EQ(log.lines()[1], "captions: the caption of sounds/word.mp3 holds 20000 bytes; showing its first 160");
 }
 
 // A whole run of the runner with captions on or off; its trace's lines.

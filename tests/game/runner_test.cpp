@@ -499,6 +499,19 @@ protected:
     std::string script;
 };
 
+// Played through with reminders on, the promotion replay is never reminded.
+TEST_F(PromotionReplayTest, HearsNoReminderWhenPlayedThrough) {
+    GameOptions o = options();
+    o.startScene = "GamePlayScenePizzaMaking";
+    o.promoServer = server.url("");
+    o.seed = 1;
+    o.reminders = true;
+    Played r = run(script, o);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.of("reminder").empty());
+    ASSERT_FALSE(r.of("url").empty()) << "the replay ran to its store page";
+}
+
 // Completions land on the frame after their request started, however long
 // the network took, so the trace is the same to the byte.
 TEST_F(PromotionReplayTest, TwoRunsGiveByteIdenticalTraces) {
