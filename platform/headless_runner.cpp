@@ -85,6 +85,8 @@ public:
         if (options_.desktopHost) {
             // The window's host answers, as it would there; it draws nothing.
             desktop_.emplace(options_.ads, false);
+            desktop_->watchStoreLinks();
+            desktop_->notice().setObserver([this](const std::string& text) { trace_.notice(text); });
             host_.setAnswerer([this](const std::string& envelope) { desktop_->receive(envelope); });
             director().setInputFilter([this](const mz::InputEvent& e) { return desktop_->filter(e); });
         }
@@ -111,6 +113,7 @@ public:
         if (desktop_) {
             director().setInputFilter(nullptr);
             host_.setAnswerer(nullptr);
+            desktop_->stopWatchingStoreLinks();
         }
         host_.uninstall();
         mz::setFrameGrabber(nullptr);

@@ -499,6 +499,35 @@ MZ_AVX2 void copyRowx(const uint8_t* from, uint32_t* to, int n) {
                       : (uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
     }
 }
+// A row of one colour mixed over what is there (see fillRow).
+MZ_AVX2 int fillRowx(uint32_t* to, int n, Color4B color, bool additive) {
+    const uint32_t sa = color.a;
+    const uint32_t sr = color.r * sa / 255, sg = color.g * sa / 255, sb = color.b * sa / 255;
+    int x = 0;
+    if (additive) {
+        const __m256i add = _mm256_set1_epi32(static_cast<int>((sr << 16) | (sg << 8) | sb));
+        for (; x + 8 <= n; x += 8) {
+            __m256i* p = reinterpret_cast<__m256i*>(to + x);
+            _mm256_storeu_si256(p, _mm256_adds_epu8(_mm256_loadu_si256(p), add));
+        }
+        return x;
+    }
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i src = _mm256_set_epi16(
+        static_cast<short>(sa), static_cast<short>(sr), static_cast<short>(sg), static_cast<short>(sb),
+        static_cast<short>(sa), static_cast<short>(sr), static_cast<short>(sg), static_cast<short>(sb),
+        static_cast<short>(sa), static_cast<short>(sr), static_cast<short>(sg), static_cast<short>(sb),
+        static_cast<short>(sa), static_cast<short>(sr), static_cast<short>(sg), static_cast<short>(sb));
+    const __m256i k = _mm256_set1_epi16(static_cast<short>(255 - sa));
+    for (; x + 8 <= n; x += 8) {
+        __m256i* p = reinterpret_cast<__m256i*>(to + x);
+        const __m256i d = _mm256_loadu_si256(p);
+        const __m256i lo = _mm256_add_epi16(src, div255x(_mm256_mullo_epi16(k, _mm256_unpacklo_epi8(d, zero))));
+        const __m256i hi = _mm256_add_epi16(src, div255x(_mm256_mullo_epi16(k, _mm256_unpackhi_epi8(d, zero))));
+        _mm256_storeu_si256(p, _mm256_packus_epi16(lo, hi));
+    }
+    return x;
+}
 #undef MZ_AVX2
 
 const bool kAvx2 = __builtin_cpu_supports("avx2");
@@ -526,6 +555,9 @@ void fillRow(uint32_t* to, int n, Color4B color, bool additive) {
     const uint32_t sa = color.a;
     const uint32_t sr = color.r * sa / 255, sg = color.g * sa / 255, sb = color.b * sa / 255;
     int x = 0;
+#ifdef MZ_HAVE_AVX2_ROWS
+    if (kAvx2) x = fillRowx(to, n, color, additive);
+#endif
     if (additive) {
         const __m128i add = _mm_set1_epi32(static_cast<int>((sr << 16) | (sg << 8) | sb));
         for (; x + 4 <= n; x += 4) {
@@ -702,9 +734,16 @@ bool SdlRenderer::drawTiled(const DrawList& list, const DrawBatch& batch, Upload
     const uint32_t end = batch.firstIndex + batch.indexCount;
     const Color4B color = verts[static_cast<size_t>(idx[batch.firstIndex])].color;
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    const float longest = kMaxSoftwareEdge * kMaxSoftwareEdge;
     for (uint32_t i = batch.firstIndex; i < end; ++i) {
         const Vertex& v = verts[static_cast<size_t>(idx[i])];
         if (v.color != color) return false;  // colours blended across cells: SDL's own
+        // Cells large enough to need cutting take the usual way.
+        if ((i - batch.firstIndex) % 3 == 2 &&
+            (edge2(v, verts[static_cast<size_t>(idx[i - 1])]) > longest ||
+             edge2(v, verts[static_cast<size_t>(idx[i - 2])]) > longest ||
+             edge2(verts[static_cast<size_t>(idx[i - 1])], verts[static_cast<size_t>(idx[i - 2])]) > longest))
+            return false;
         x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
     }
     // The cells' box in target pixels, a pixel around for rounding.
