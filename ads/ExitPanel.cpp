@@ -118,6 +118,14 @@ Node* ExitPanel::button(Button b) const {
     return nullptr;
 }
 
+std::vector<Node*> ExitPanel::focusOrder() const {
+    std::vector<Node*> out;
+    if (!exists()) return out;
+    for (Button b : {Button::No, Button::Rate, Button::App0, Button::App1, Button::Yes})
+        if (Node* n = button(b)) out.push_back(n);
+    return out;
+}
+
 const std::string& ExitPanel::appStoreId(int app) const {
     return storeIds_[static_cast<size_t>(row_ == 0 ? app : app + 2)];
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "engine/core/math.h"
 #include "engine/nodes/input.h"
@@ -104,6 +105,8 @@ public:
     mz::Node* box() const { return box_; }
     // The button's node; none when this panel has no such button.
     mz::Node* button(Button b) const;
+    // Its buttons in the order keys offer them: "no" first, "yes" last.
+    std::vector<mz::Node*> focusOrder() const;
     const std::array<std::string, 4>& storeIds() const { return storeIds_; }
     int row() const { return row_; }
     // The store id behind an app button in the row shown.

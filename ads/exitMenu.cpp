@@ -138,6 +138,11 @@ void exitMenu::giveMenuBack() {
     sceneMenu->setEnabled(true);
 }
 
+std::vector<Node*> exitMenu::focusButtons() const {
+    if (!isPanelShown) return {};
+    return panel.focusOrder();
+}
+
 void exitMenu::onKeyReleased(KeyCode key) {
     if (key != KeyCode::Back || !panel.exists()) return;
     if (!isPanelShown) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "ads/ExitPanel.h"
 #include "ads/loadAd.h"
@@ -40,6 +41,12 @@ public:
     const std::array<std::string, 4>& getPromoIds() const { return panel.storeIds(); }
     mz::Node* getPanelRoot() const { return panel.root(); }
     const ExitPanel& exitPanel() const { return panel; }
+    // Play without a pointer: the shown panel's buttons, "no" first and
+    // "yes" last; none while the panel is hidden.
+    std::vector<mz::Node*> focusButtons() const;
+    // The panel's own picture, wherever it is on its slide; null before a
+    // panel is loaded.
+    mz::Node* panelPicture() const { return panel.box(); }
 
 private:
     void registerKeyListener();

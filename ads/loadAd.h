@@ -22,6 +22,11 @@ public:
 
     mz::Sprite* getLoadingScreen() const { return loadingBg; }
 
+    // Play without a pointer: where the focus starts in this scene, and the
+    // button that goes on once the scene is done (none until then).
+    virtual mz::Node* focusStart() const { return nullptr; }
+    virtual mz::Node* goOnButton() const { return nullptr; }
+
 protected:
     mz::Node* interLayer = nullptr;
     mz::Sprite* loadingBg = nullptr;

@@ -312,6 +312,37 @@ bool mainAd::onTouchBegan(Touch* touch) {
     return false;
 }
 
+bool mainAd::focusButtons(std::vector<Node*>& out) const {
+    auto offer = [&out](Node* n) {
+        if (n && n->isVisibleInTree()) out.push_back(n);
+    };
+    if (adPicture && adPicture->getOpacity() > 250) {
+        offer(adCross);
+        offer(adPicture);
+        return true;
+    }
+    if (isExitShown && exitPart.exists()) {
+        out = exitPart.focusOrder();
+        return true;
+    }
+    if (isPolicyShown) {
+        offer(policyCross);
+        offer(policyOk);
+        if (policyLink && policyLink->isVisible()) offer(policyLink);
+    } else {
+        offer(privacyButton);
+        if (newAppsPicture && newAppsPicture->isVisible()) offer(newAppsPicture);
+    }
+    return false;
+}
+
+std::vector<Node*> mainAd::panelPictures() const {
+    std::vector<Node*> out;
+    for (Node* n : {static_cast<Node*>(adPicture), policyCross ? policyCross->getParent() : nullptr, exitPart.box()})
+        if (n) out.push_back(n);
+    return out;
+}
+
 void mainAd::closeExitPanel() {
     isExitShown = 0;
     (void)readBool(keys::isOnLoading);

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ads/ExitPanel.h"
 #include "ads/loadAd.h"
@@ -45,6 +46,14 @@ public:
     const std::array<std::string, 4>& getExitAppIds() const { return exitPart.storeIds(); }
     const ExitPanel& exitPanel() const { return exitPart; }
     const std::string& getAdAppId() const { return adAppId; }
+    // Play without a pointer: the buttons that answer a touch now, in the
+    // order they are offered. True when they are a panel's that covers the
+    // main menu (the ad, the exit panel, "no" first); false when they sit
+    // beside the main menu's own buttons.
+    bool focusButtons(std::vector<mz::Node*>& out) const;
+    // The pictures of its panels (the ad, the policy window, the exit
+    // panel), wherever they are on their slides.
+    std::vector<mz::Node*> panelPictures() const;
 
 private:
     void defaultStart();

@@ -94,6 +94,11 @@ void SceneFrame::eventHandler(MenuItem* sender) {
     }
 }
 
+Node* SceneFrame::goOnButton() const {
+    if (!nextItem || !nextItem->isEnabled() || !nextItem->isVisibleInTree()) return nullptr;
+    return nextItem->getNumberOfRunningActions() > 0 ? nextItem : nullptr;
+}
+
 Vec2 SceneFrame::designPoint(Touch* touch) {
     return Director::instance().convertToGL(touch->getLocationInView());
 }

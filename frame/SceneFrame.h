@@ -40,6 +40,8 @@ public:
     void onExit() override;
 
     const StepTable& stepTable() const { return steps; }
+    // The next button once it shakes: the scene is done.
+    mz::Node* goOnButton() const override;
     // Whether the scene waits for the player: entered, its loading screen
     // and exit panel away, a step row enabled and no item held.
     bool waitsForPlayer() const;

@@ -55,6 +55,11 @@ struct DragStep {
     std::function<void(mz::Vec2)> onMove = nullptr;        // after following, design point
     std::function<bool(mz::Vec2)> dropWhen = nullptr;      // tested after every move
     std::function<void()> drop = nullptr;                  // the drop, once dropWhen holds
+    // Play without a pointer: where the item is carried so that dropWhen
+    // holds (design units). A drag that is not a carry names instead the
+    // band its strokes stay inside.
+    mz::Vec2 dropPoint{};
+    mz::Rect strokeBand{};
 };
 
 using StepRow = std::variant<TapStep, DragStep>;

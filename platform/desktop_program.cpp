@@ -18,6 +18,7 @@
 #include "frame/GameReset.h"
 #include "platform/caption_overlay.h"
 #include "platform/desktop_host.h"
+#include "platform/key_play.h"
 #include "platform/log_file.h"
 #include "platform/reminders.h"
 
@@ -91,17 +92,22 @@ int runDesktop(const GameOptions& options) {
         captions.onAudio(e);
         reminders.onAudio(e);
     });
-    director.setOverlayDrawer([&host, &captions, &reminders](mz::DrawList& list, const mz::GLView& view) {
+    // Play without a pointer: the focus ring under the captions.
+    KeyPlay keys;
+    keys.start(options.switchScan);
+    director.setOverlayDrawer([&host, &captions, &reminders, &keys](mz::DrawList& list, const mz::GLView& view) {
         reminders.update();
+        keys.update();
+        keys.draw(list, view);
         captions.update();
         captions.draw(list, view);
         host.update();
         host.draw(list, view);
     });
-    director.setInputFilter([&host, &captions](const mz::InputEvent& e) {
+    director.setInputFilter([&host, &captions, &keys](const mz::InputEvent& e) {
         // The card covers the game, and the caption key with it.
         if (host.interstitialShown()) return host.filter(e);
-        return captions.filter(e) || host.filter(e);
+        return captions.filter(e) || keys.filter(e) || host.filter(e);
     });
     if (!app.applicationDidFinishLaunching()) {
         host.uninstall();

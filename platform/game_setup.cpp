@@ -57,6 +57,9 @@ std::string gameUsage() {
            "  --ads               show the stand-in banner and interstitial (default: none, as a\n"
            "                      phone with no ad to show)\n"
            "  --captions          show the spoken lines as text (default: as last chosen, first off)\n"
+           "  --switch-scan [S]   one switch: the focus moves on by itself every S seconds\n"
+           "                      (default 1.5; 0 switches it off; remembered), any key or\n"
+           "                      click acts on it\n"
            "  --reminders on|off  the teacher repeats her instruction when the player is stuck\n"
            "                      (default: as last chosen, first on; the runner: first off)\n"
            "  --stats             print a line when the first frame is shown and frame-time\n"
@@ -81,6 +84,9 @@ std::string gameUsage() {
            "  Escape, Backspace   the phone's back key (the exit panel)\n"
            "  F11, Alt+Enter      fullscreen on and off\n"
            "  C                   captions on and off\n"
+           "  Tab, Right, Down    play without a pointer: focus on the next thing to use\n"
+           "  Shift+Tab, Left, Up focus on the previous one\n"
+           "  Enter, Space        use it: tap it, carry it where it goes, stir (hold to go on)\n"
            "headless runner:\n"
            "  --script FILE       replay script, or - for standard input\n"
            "  --trace FILE        JSON Lines trace (default standard output)\n"
@@ -110,6 +116,18 @@ std::optional<std::string> parseGameOptions(const std::vector<std::string>& args
         else if (a == "--draw") out.drawEveryFrame = true;
         else if (a == "--speakers") out.speakers = true;
         else if (a == "--stats") out.stats = true;
+        else if (a == "--switch-scan") {
+            // The seconds may be left out.
+            out.switchScan = 1.5;
+            if (i + 1 < args.size() && !args[i + 1].starts_with("--")) {
+                v = args[++i];
+                char* end = nullptr;
+                const double s = std::strtod(v.c_str(), &end);
+                if (v.empty() || *end != '\0' || !(s == 0 || (s >= 0.3 && s <= 60)))
+                    return "marzipanville: --switch-scan wants seconds, 0.3 to 60 (0: off), got '" + v + "'";
+                out.switchScan = s;
+            }
+        }
         else if (a == "--size") {
             int w = 0, h = 0;
             char extra = 0;

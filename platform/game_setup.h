@@ -26,6 +26,9 @@ struct GameOptions {
     bool fullscreen = false;
     bool ads = false;        // the desktop host shows its stand-in banner and interstitial
     bool captions = false;   // spoken lines shown as text (also remembered in the settings)
+    // One-switch scanning: seconds between the focus's steps, 0 for off
+    // (also remembered in the settings); none: as last chosen.
+    std::optional<double> switchScan;
     // --reminders on|off: the teacher repeats her instruction to a child
     // who is stuck (remembered in the settings). None: as last chosen, first
     // on in the window and off in the runner.

@@ -36,6 +36,7 @@
 #include "frame/GameReset.h"
 #include "frame/StepTable.h"
 #include "platform/caption_overlay.h"
+#include "platform/key_play.h"
 #include "platform/desktop_host.h"
 #include "platform/log_file.h"
 #include "platform/reminders.h"
@@ -221,10 +222,12 @@ private:
             touch(mz::TouchPhase::Ended, touchAt_);
             return frame() ? Outcome::next() : ended();
         case Kind::Drag: return drag(c);
-        case Kind::KeyBack:
-            backend_.queue(mz::KeyEvent{mz::KeyCode::Back, true});
-            backend_.queue(mz::KeyEvent{mz::KeyCode::Back, false});
+        case Kind::Key: {
+            const ScriptKey* key = findScriptKey(c.name);
+            backend_.queue(mz::KeyEvent{key->code, true, 0, key->shift});
+            backend_.queue(mz::KeyEvent{key->code, false, 0, key->shift});
             return frame() ? Outcome::next() : ended();
+        }
         case Kind::Host:
         case Kind::HostRaw: host_.deliver(c.text); return Outcome::next();
         case Kind::Set: mz::settings().set(c.name, c.value); return Outcome::next();
@@ -322,7 +325,7 @@ std::optional<std::string> readScript(const std::string& path, std::string& erro
 }
 
 // Everything the game reports, into the trace.
-void wireObservers(TraceWriter& trace, LogFile& logFile, CaptionOverlay& captions, Reminders& reminders,
+void wireObservers(TraceWriter& trace, LogFile& logFile, CaptionOverlay& captions, Reminders& reminders, KeyPlay& keys,
                    bool logToStderr) {
     StepTable::setObserver([&trace](const StepFired& s) { trace.step(s.step, s.scene, s.how); });
     mz::Director::instance().setSceneObserver([&trace](mz::Scene* scene, const char* phase) {
@@ -335,10 +338,23 @@ void wireObservers(TraceWriter& trace, LogFile& logFile, CaptionOverlay& caption
     });
     reminders.setObserver([&trace](const std::string& path) { trace.reminder(path); });
     captions.setObserver([&trace](const std::string& text, bool shown) { trace.caption(text, shown); });
-    mz::Director::instance().setOverlayDrawer([&captions](mz::DrawList& list, const mz::GLView& view) {
+    keys.setObserver([&trace](const std::string& node, const std::string& scene) {
+        trace.event("focus", JsonFields().string("node", node).string("scene", scene));
+    });
+    keys.setActivationObserver([&trace](const std::string& node, const std::string& scene, const char* how) {
+        trace.event("activate", JsonFields().string("node", node).string("scene", scene).string("how", how));
+    });
+    mz::Director::instance().setOverlayDrawer([&captions, &keys](mz::DrawList& list, const mz::GLView& view) {
+        keys.update();
+        keys.draw(list, view);
         captions.update();
         captions.draw(list, view);
     });
+    // After a filter a test has set, if any.
+    mz::Director::instance().setInputFilter(
+        [&keys, before = mz::Director::instance().inputFilter()](const mz::InputEvent& e) {
+            return (before && before(e)) || keys.filter(e);
+        });
     mz::settings().setWriteObserver(
         [&trace](const std::string& key, const mz::SettingValue& value) { trace.setting(key, value); });
     if (auto* urls = dynamic_cast<mz::RecordingUrlOpener*>(mz::services().urlOpener.get()))
@@ -355,7 +371,7 @@ void wireObservers(TraceWriter& trace, LogFile& logFile, CaptionOverlay& caption
 }
 
 // Nothing of this run may reach the next one in the same process (tests).
-void unwireObservers() {
+void unwireObservers(mz::Director::InputFilter before) {
     StepTable::setObserver(nullptr);
     mz::HttpClient::setGlobalCompletionObserver(nullptr);
     mz::Downloader::setGlobalCompletionObserver(nullptr);
@@ -363,6 +379,7 @@ void unwireObservers() {
     if (mz::Director::alive()) {
         mz::Director::instance().setSceneObserver(nullptr);
         mz::Director::instance().setOverlayDrawer(nullptr);
+        mz::Director::instance().setInputFilter(std::move(before));
     }
     auto& s = mz::services();
     if (s.audio) s.audio->setObserver(nullptr);
@@ -412,12 +429,15 @@ int runHeadless(const GameOptions& options) {
     if (std::string why; !logFile.open(mz::files().getWritablePath() + kLogFileName, why)) report(*trace, why);
     CaptionOverlay captions;
     Reminders reminders;
-    wireObservers(*trace, logFile, captions, reminders, traceIsFile && logToStandardError(options));
+    KeyPlay keys;
+    const mz::Director::InputFilter filterBefore = director.inputFilter();
+    wireObservers(*trace, logFile, captions, reminders, keys, traceIsFile && logToStandardError(options));
     if (std::string why; !captions.load(why)) mz::log("captions: %s", why.c_str());
     captions.start(options.captions, textServiceError());
     // Off unless asked for: a replay plays the game as it is.
     reminders.start(options.reminders, false);
     if (std::string why; reminders.enabled() && !reminders.load(why)) mz::log("reminders: %s", why.c_str());
+    keys.start(options.switchScan);
 
     Outcome outcome;
     {
@@ -425,7 +445,7 @@ int runHeadless(const GameOptions& options) {
         outcome = runner.play(script.commands);
         // The last event is the exit: nothing the teardown does is traced.
         runner.uninstall();
-        unwireObservers();
+        unwireObservers(filterBefore);
         trace->exit(outcome.code);
         trace.reset();
     }

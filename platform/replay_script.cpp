@@ -205,9 +205,10 @@ ScriptCommand parseLine(std::string_view line, TouchState& touch, int lineNumber
             }
         }
     } else if (word == "key") {
-        c.kind = Kind::KeyBack;
-        std::string key = in.token("key name");
-        if (key != "back") throw Bad{"unknown key '" + key + "' (only back)"};
+        c.kind = Kind::Key;
+        c.name = in.token("key name");
+        if (!findScriptKey(c.name))
+            throw Bad{"unknown key '" + c.name + "' (back, tab, shift-tab, left, right, up, down, enter or space)"};
     } else if (word == "host") {
         c.kind = Kind::Host;
         c.name = in.token("message name");
@@ -258,6 +259,12 @@ std::string ScriptError::describe() const {
 
 std::string describeScriptLine(const ScriptCommand& command, const std::string& message) {
     return ScriptError{command.line, command.source, message}.describe();
+}
+
+const ScriptKey* findScriptKey(std::string_view name) {
+    for (const ScriptKey& k : kScriptKeys)
+        if (name == k.name) return &k;
+    return nullptr;
 }
 
 ReplayScript parseReplayScript(std::string_view text) {

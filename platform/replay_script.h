@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/nodes/input.h"
 #include "engine/services/settings_store.h"
 
 // Where a touch lands: design coordinates, or a node looked up when the
@@ -22,13 +23,13 @@ struct ScriptPoint {
 };
 
 struct ScriptCommand {
-    enum class Kind { Wait, UntilScene, Tap, Down, Move, Up, Drag, KeyBack, Host, HostRaw, Set, Capture, Dump, Quit };
+    enum class Kind { Wait, UntilScene, Tap, Down, Move, Up, Drag, Key, Host, HostRaw, Set, Capture, Dump, Quit };
     Kind kind = Kind::Wait;
     int line = 0;         // 1-based
     std::string source;   // the line as written
     // wait: length; until: limit; drag: length of the moves. Seconds.
     double seconds = 0;
-    // until: scene class; set: key; capture: file as written.
+    // until: scene class; set: key; capture: file as written; key: its name.
     std::string name;
     ScriptPoint from, to; // tap, down, move: from; drag: both
     int steps = 0;        // drag: number of moves; 0 means one each frame
@@ -49,6 +50,21 @@ struct ReplayScript {
     std::vector<ScriptCommand> commands;
     std::optional<ScriptError> error; // the first bad line, if any
 };
+
+// The keys a script may press, by the name it gives them.
+struct ScriptKey {
+    const char* name;
+    mz::KeyCode code;
+    bool shift;
+};
+inline constexpr ScriptKey kScriptKeys[] = {
+    {"back", mz::KeyCode::Back, false},   {"tab", mz::KeyCode::Tab, false},
+    {"shift-tab", mz::KeyCode::Tab, true}, {"left", mz::KeyCode::Left, false},
+    {"right", mz::KeyCode::Right, false},  {"up", mz::KeyCode::Up, false},
+    {"down", mz::KeyCode::Down, false},    {"enter", mz::KeyCode::Enter, false},
+    {"space", mz::KeyCode::Space, false},
+};
+const ScriptKey* findScriptKey(std::string_view name);
 
 // Default limit of `until scene`, and of `drag`'s length, in seconds.
 inline constexpr double kDefaultUntilSeconds = 30.0;

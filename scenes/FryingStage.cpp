@@ -24,6 +24,9 @@ constexpr Vec2 kOverThePot{580, 302};
 constexpr Vec2 kPotMouth{488, 247};
 // A raw item drops into the pot once the finger passes this x (design units).
 constexpr float kPotEdgeX = 315;
+// Where a key carries an item: inside the pot, onto the plate's middle.
+constexpr mz::Vec2 kIntoPot{473, 200};
+constexpr mz::Vec2 kOntoPlate{185, 98};
 constexpr Vec2 kHandAtSwitch{546, 143};
 constexpr Vec2 kHandAtStove{434, 121};
 constexpr Vec2 kHandAway{-330, 430};
@@ -89,12 +92,12 @@ std::vector<StepRow> FryingStage::rows() {
         rows.push_back(DragStep{.step = d_.steps[1], .free = &isRawFree[i], .held = &isRawHeld[i], .target = rawItems[i],
                                 .pickUp = [this, i] { pickUpRaw(i); }, .dropLock = &isDropBusy,
                                 .dropWhen = [](Vec2 at) { return at.x > kPotEdgeX; },
-                                .drop = [this, i] { dropRaw(i); }});
+                                .drop = [this, i] { dropRaw(i); }, .dropPoint = kIntoPot});
     for (int i = 0; i < 4; ++i) {
         DragStep row{.step = d_.steps[4], .free = &isFriedFree[i], .held = &isFriedHeld[i], .target = friedItems[i],
                      .pickUp = [this, i] { pickUpFried(i); }, .dropLock = &isDropBusy,
                      .dropWhen = [this, i](Vec2) { return StepTable::boxesMeet(friedItems[i], fryPlate); },
-                     .drop = [this, i] { dropFried(i); }};
+                     .drop = [this, i] { dropFried(i); }, .dropPoint = kOntoPlate};
         if (d_.inPotScale > 0) row.onMove = [this, i](Vec2) { friedItems[i]->setScale(d_.inPotScale); };
         rows.push_back(std::move(row));
     }

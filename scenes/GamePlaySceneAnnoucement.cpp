@@ -46,6 +46,10 @@ bool GamePlaySceneAnnoucement::init() {
     shakeNode(hintHand, 10, 0, 0.7f);
     hintHand->setVisible(false);
 
+    // The board is the scene's one step: its hand goes, the bubble speaks.
+    steps.setRows({TapStep{.step = "board", .enabledBy = &isBoardEnabled, .target = boardTarget,
+                           .also = [this] { hintHand->setVisible(false); }, .runsOn = announcementBubble,
+                           .runs = [this] { return announcementSequence(); }}});
     finishFrame();
     return true;
 }
@@ -63,12 +67,7 @@ bool GamePlaySceneAnnoucement::onTouchBegan(Touch* touch) {
     const Vec2 p = designPoint(touch);
     if (isExitDialogShown) return false;
     sparkleAt(p);
-    if (isBoardEnabled && hits(boardTarget, p)) {
-        isBoardEnabled = 0;
-        hintHand->setVisible(false);
-        announcementBubble->runAction(announcementSequence());
-    }
-    return false;
+    return steps.touchBegan(*touch, p);
 }
 
 std::unique_ptr<Action> GamePlaySceneAnnoucement::announcementSequence() {

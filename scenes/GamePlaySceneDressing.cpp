@@ -130,7 +130,7 @@ void GamePlaySceneDressing::buildSteps() {
         rows.push_back(DragStep{.step = kServeSteps[n], .free = &isDishFree[n], .held = &isDishHeld[n], .target = dishes[n],
                                 .pickUp = [this, n] { pickUpDish(n); },
                                 .dropWhen = [](Vec2 p) { return p.y > kServeAbove; },
-                                .drop = [this, n] { serveDish(n); }});
+                                .drop = [this, n] { serveDish(n); }, .dropPoint = {480, 400}});
     rows.push_back(TapStep{.step = "cup", .enabledBy = &isCupEnabled, .target = trophyCup, .touchSound = kSelection,
                            .runsOn = speechBubble, .runs = [this] { return cupSequence(); }});
     rows.push_back(TapStep{.step = "juice", .enabledBy = &isJuiceEnabled, .target = juiceButton, .touchSound = kJuice,
@@ -224,6 +224,12 @@ std::unique_ptr<Action> GamePlaySceneDressing::cupSequence() {
             isJuiceEnabled = 1;
             isTissueEnabled = 1;
         }));
+}
+
+Node* GamePlaySceneDressing::goOnButton() const {
+    const bool giftsOpen = juiceGlass && tissueBox && juiceGlass->isVisible() && tissueBox->isVisible();
+    if (!giftsOpen || !cameraButton || !cameraButton->isEnabled() || !cameraButton->isVisibleInTree()) return nullptr;
+    return cameraButton;
 }
 
 std::unique_ptr<Action> GamePlaySceneDressing::giftSequence(Sprite* gift) {

@@ -31,6 +31,8 @@ public:
 
     // The three buttons' action: back, home, or the camera.
     void eventHandler(mz::MenuItem* sender);
+    // The camera, once both gifts are open.
+    mz::Node* goOnButton() const override;
     // The capture's answer: on success the photo review, else the scene
     // gives the player back the buttons, the figures and the touches.
     void onScreenShot(bool succeeded, const std::string& path);

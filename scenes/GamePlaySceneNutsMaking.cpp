@@ -169,7 +169,7 @@ void GamePlaySceneNutsMaking::buildSteps() {
                                 .target = spiceShakers[c], .pickUp = [this] { pickUpShaker(); },
                                 .onMove = [this, c](Vec2) { spiceShakers[c]->setLocalZOrder(10); },
                                 .dropWhen = [](Vec2 at) { return at.x > 500 && at.y > 100; },
-                                .drop = [this, c] { dropShaker(c); }});
+                                .drop = [this, c] { dropShaker(c); }, .dropPoint = {687, 240}});
     }
     std::vector<StepRow> fryingRows = frying.rows();
     rows.insert(rows.end(), fryingRows.begin(), fryingRows.end());

@@ -126,7 +126,7 @@ void GamePlaySceneSaladMaking::buildSteps() {
     // Not cleared by the grab: every new touch on the spoon grabs it again.
     rows.push_back(DragStep{.step = "M3", .free = &isStirEnabled, .held = &isStirring, .target = spoon,
                             .pickUp = [this] { grabSpoon(); }, .follows = false,
-                            .onMove = [this](Vec2 p) { stir(p); }});
+                            .onMove = [this](Vec2 p) { stir(p); }, .strokeBand = {400, 180, 160, 70}});
     steps.setRows(std::move(rows));
 }
 

@@ -90,3 +90,10 @@ void GamePlaySceneSnapShot::onScreenShot(bool succeeded, const std::string& path
     if (succeeded) SendMessageWithParams("savePhoto");
     reviewMenu->setVisible(true);
 }
+
+Node* GamePlaySceneSnapShot::goOnButton() const {
+    if (!reviewMenu || !reviewMenu->isVisibleInTree()) return nullptr;
+    for (MenuItemImage* b : {saveButton, homeButton})
+        if (b && b->isEnabled()) return b;
+    return nullptr;
+}

@@ -24,6 +24,8 @@ public:
 
     // The two buttons' action: home, or save.
     void eventHandler(mz::MenuItem* sender);
+    // Save, then home once the photo is saved.
+    mz::Node* goOnButton() const override;
     // The save capture's answer: "savePhoto" on success; the menu comes
     // back either way, so the player is never left without home.
     void onScreenShot(bool succeeded, const std::string& path);

@@ -114,6 +114,8 @@ void MainMenu::onEnterTransitionDidFinish() {
     scaleUpDown1(playItem, 0.3f, 1.1f, 1.0f);
 }
 
+mz::Node* MainMenu::focusStart() const { return playItem; }
+
 void MainMenu::eventHandler(MenuItem* sender) {
     stopAllActions();
     stopAllEffect();

@@ -34,6 +34,7 @@ public:
     mz::MenuItemImage* getMoreItem() const { return moreItem; }
     mz::Menu* getMenu() const { return menu; }
     mainAd* getMoreGamesPanel() const { return moreGames; }
+    mz::Node* focusStart() const override;
 
 private:
     mz::Sprite* mommy = nullptr;

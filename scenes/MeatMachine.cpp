@@ -66,7 +66,7 @@ std::vector<StepRow> MeatMachine::rows() {
         rows.push_back(DragStep{.step = "K2", .free = &isMeatFree[p], .held = &isMeatHeld[p], .target = meatPieces[p],
                                 .pickUp = [this, p] { pickUpMeat(p); },
                                 .dropWhen = [](Vec2 at) { return at.x > 500; },
-                                .drop = [this, p] { dropMeat(p); }});
+                                .drop = [this, p] { dropMeat(p); }, .dropPoint = kHandOverOpening});
     }
     rows.push_back(TapStep{.step = "K3", .enabledBy = &isSwitchOffEnabled, .target = meatMachine,
                            .touchSound = d_.sounds.onButton, .stops = machineSwitch,

@@ -83,6 +83,7 @@ public:
     // the game (a host card drawn over the scene takes its own touches).
     using InputFilter = std::function<bool(const InputEvent&)>;
     void setInputFilter(InputFilter filter) { inputFilter_ = std::move(filter); }
+    const InputFilter& inputFilter() const { return inputFilter_; }
     // Extra drawing on top of the scene (the desktop host's banner).
     void setOverlayDrawer(std::function<void(DrawList&, const GLView&)> drawer) { overlay_ = std::move(drawer); }
     // Asked before each frame's draw list is made: false when nobody will

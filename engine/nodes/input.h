@@ -11,6 +11,14 @@ namespace mz {
 enum class KeyCode : uint8_t {
     Back,  // the phone's back key; Escape and Backspace on the desktop
     Other,
+    // The keys that play without a pointer (the game itself hears only Back).
+    Tab,
+    Enter,
+    Space,
+    Left,
+    Right,
+    Up,
+    Down,
 };
 
 enum class TouchPhase : uint8_t { Began, Moved, Ended, Cancelled };
@@ -49,6 +57,7 @@ struct KeyEvent {
     // The key's character, lower case, for the printable ASCII keys ('c');
     // 0 for any other key. The game only tells Back from Other.
     int character = 0;
+    bool shift = false;
 };
 
 using InputEvent = std::variant<TouchEvent, KeyEvent>;

@@ -15,6 +15,25 @@
 
 namespace mz {
 
+namespace {
+KeyCode keyCodeOf(SDL_Keycode k) {
+    switch (k) {
+    case SDLK_ESCAPE:
+    case SDLK_BACKSPACE:
+    case SDLK_AC_BACK: return KeyCode::Back;
+    case SDLK_TAB: return KeyCode::Tab;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return KeyCode::Enter;
+    case SDLK_SPACE: return KeyCode::Space;
+    case SDLK_LEFT: return KeyCode::Left;
+    case SDLK_RIGHT: return KeyCode::Right;
+    case SDLK_UP: return KeyCode::Up;
+    case SDLK_DOWN: return KeyCode::Down;
+    default: return KeyCode::Other;
+    }
+}
+} // namespace
+
 SdlWindowBackend::SdlWindowBackend() = default;
 
 SdlWindowBackend::~SdlWindowBackend() {
@@ -340,8 +359,8 @@ bool SdlWindowBackend::pollEvents(Director& director) {
                     if (e.type == SDL_KEYDOWN) (void)setFullscreen(!isFullscreen());
                     break;
                 }
-                KeyCode code = (k == SDLK_ESCAPE || k == SDLK_BACKSPACE || k == SDLK_AC_BACK) ? KeyCode::Back : KeyCode::Other;
-                director.queueInput(KeyEvent{code, e.type == SDL_KEYDOWN, k > 32 && k < 127 ? static_cast<int>(k) : 0});
+                director.queueInput(KeyEvent{keyCodeOf(k), e.type == SDL_KEYDOWN, k > 32 && k < 127 ? static_cast<int>(k) : 0,
+                                             (e.key.keysym.mod & KMOD_SHIFT) != 0});
                 break;
             }
             case SDL_WINDOWEVENT:

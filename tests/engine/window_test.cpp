@@ -185,6 +185,30 @@ TEST_F(WindowTest, TouchesMapThroughTheBars) {
     EXPECT_NEAR(at[2].y, 320, 0.01f);
 }
 
+// The keys of play without a pointer reach the game as their own codes,
+// Shift with them; the back key stays the back key.
+TEST_F(WindowTest, PlayKeysKeepTheirNamesAndShift) {
+    ASSERT_TRUE(settleUntil([&] { return window.drawableSize() == PixelSize{960, 640}; }));
+    seen.clear();
+    const std::pair<SDL_Keycode, KeyCode> keys[] = {
+        {SDLK_TAB, KeyCode::Tab},     {SDLK_RETURN, KeyCode::Enter}, {SDLK_KP_ENTER, KeyCode::Enter},
+        {SDLK_SPACE, KeyCode::Space}, {SDLK_LEFT, KeyCode::Left},    {SDLK_RIGHT, KeyCode::Right},
+        {SDLK_UP, KeyCode::Up},       {SDLK_DOWN, KeyCode::Down},    {SDLK_ESCAPE, KeyCode::Back},
+        {SDLK_a, KeyCode::Other},
+    };
+    for (const auto& [sym, code] : keys) key(sym);
+    key(SDLK_TAB, KMOD_LSHIFT);
+    ASSERT_TRUE(settleUntil([&] { return seen.size() >= 2 * (std::size(keys) + 1); }));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        const auto* k = std::get_if<KeyEvent>(&seen[i]);
+        ASSERT_TRUE(k) << i;
+        const size_t n = i / 2;
+        EXPECT_EQ(k->key, n < std::size(keys) ? keys[n].second : KeyCode::Tab) << i;
+        EXPECT_EQ(k->pressed, i % 2 == 0) << i;
+        EXPECT_EQ(k->shift, n == std::size(keys)) << i;
+    }
+}
+
 TEST_F(WindowTest, AResizeSnapsToTheShape) {
     settle();
     // As the user drags the window narrower: the width moved most, the height follows.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "platform/desktop_program.h"
@@ -57,6 +58,31 @@ TEST(ProgramOptions, RemindersAndHostTakeOnlyTheirWords) {
     const std::string help = gameUsage();
     EXPECT_NE(help.find("--reminders on|off"), std::string::npos);
     EXPECT_NE(help.find("--host scripted|desktop"), std::string::npos);
+}
+
+TEST(ProgramOptions, SwitchScanTakesSecondsOrItsDefault) {
+    struct Case {
+        std::vector<std::string> args;
+        std::optional<double> seconds;
+    };
+    for (const Case& c : std::vector<Case>{{{}, std::nullopt},
+                                           {{"--switch-scan"}, 1.5},
+                                           {{"--switch-scan", "--ads"}, 1.5},
+                                           {{"--switch-scan", "2.5"}, 2.5},
+                                           {{"--switch-scan", "0"}, 0.0}}) {
+        GameOptions o;
+        ASSERT_FALSE(parseGameOptions(c.args, o));
+        EXPECT_EQ(o.switchScan, c.seconds) << (c.args.empty() ? "" : c.args.back());
+    }
+    for (const char* bad : {"fast", "0.1", "61", "1.5s", "-2"}) {
+        GameOptions o;
+        const auto error = parseGameOptions({"--switch-scan", bad}, o);
+        ASSERT_TRUE(error) << bad;
+        EXPECT_NE(error->find("--switch-scan"), std::string::npos) << *error;
+    }
+    const std::string help = gameUsage();
+    for (const char* part : {"--switch-scan [S]", "Tab, Right, Down", "Shift+Tab, Left, Up", "Enter, Space"})
+        EXPECT_NE(help.find(part), std::string::npos) << part;
 }
 
 TEST(ProgramOptions, VerboseOrTheEnvironmentSendsLogsToTheTerminal) {

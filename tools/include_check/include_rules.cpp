@@ -48,7 +48,7 @@ std::span<const Library> libraries() {
         {"libplist", {"plist/"}, {"engine/nodes/"}},
         {"jansson", {"jansson.h"},
          {"bridge/", "engine/formats/", "tests/replays/", "tests/game/bridge_test.cpp", "tests/game/runner_test.cpp",
-          "tests/game/playthrough_test.cpp"}},
+          "tests/game/playthrough_test.cpp", "tests/game/keys_test.cpp"}},
         {"JNI", {"jni.h"}, {"platform/", "tests/jvm/"}},
         {"GoogleTest", {"gtest/", "gmock/"}, {"tests/"}},
         {"Google Benchmark", {"benchmark/"}, {"tests/bench/"}},
