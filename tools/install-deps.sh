@@ -11,8 +11,8 @@ build_packages=(
 )
 # Tests run the window back end under a virtual X server, bare and with a
 # window manager, the host boundary in a real JVM, and the installed desktop
-# entry is validated.
-test_packages=(xvfb xauth openbox openjdk-17-jdk-headless desktop-file-utils)
+# entry is validated; the window suite plays keys and clicks through XTEST.
+test_packages=(xvfb xauth openbox openjdk-17-jdk-headless desktop-file-utils libxtst6)
 # Only regenerating the asset tree needs these.
 asset_packages=(libcairo2-dev espeak-ng sox libsox-fmt-mp3 lame)
 

@@ -122,7 +122,8 @@ void NodeGrid::visit(RenderContext& ctx, const Affine& parentToWindow, float inh
                     int a = r * stride + c, b = a + 1, d = a + stride, e = d + 1;
                     for (int k : {a, b, e, a, e, d}) cellIdx.push_back(k);
                 }
-            out.addTriangles(batch.texture, batch.blend, cell.data(), cell.size(), cellIdx.data(), cellIdx.size());
+            // The cells tile the picture and never cover each other.
+            out.addTiled(batch.texture, batch.blend, cell.data(), cell.size(), cellIdx.data(), cellIdx.size());
         }
     }
 }

@@ -27,6 +27,9 @@ struct DrawBatch {
     BlendMode blend = BlendMode::Normal;
     uint32_t firstIndex = 0;
     uint32_t indexCount = 0;
+    // Triangles that tile one picture without overlapping (a grid's
+    // cells), so they may all be laid down before being mixed in.
+    bool tiled = false;
 };
 
 class DrawList {
@@ -37,6 +40,10 @@ public:
     // Arbitrary triangles; `indices` index into `vertices`.
     void addTriangles(const TexturePtr& texture, BlendMode blend, const Vertex* vertices, size_t vertexCount,
                       const int* indices, size_t indexCount);
+    // Triangles tiling one picture (see DrawBatch::tiled), in a batch of
+    // their own.
+    void addTiled(const TexturePtr& texture, BlendMode blend, const Vertex* vertices, size_t vertexCount,
+                  const int* indices, size_t indexCount);
     // Moves everything from `other` to the end of this list.
     void append(const DrawList& other);
 
@@ -61,7 +68,7 @@ public:
     void rememberVersions();
 
 private:
-    DrawBatch& batchFor(const TexturePtr& texture, BlendMode blend);
+    DrawBatch& batchFor(const TexturePtr& texture, BlendMode blend, bool tiled = false);
     std::vector<Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<DrawBatch> batches_;

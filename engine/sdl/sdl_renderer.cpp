@@ -42,16 +42,23 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, SDL_Surface* target) : renderer
     if (software_ && argbTarget && !SDL_MUSTLOCK(target) && format_ == SDL_PIXELFORMAT_ARGB8888) target_ = target;
 }
 
+void SdlRenderer::dropSdlCopies(Uploaded& u) {
+    if (u.texture) SDL_DestroyTexture(u.texture);
+    if (u.layerTexture) SDL_DestroyTexture(u.layerTexture);
+    u.texture = u.layerTexture = nullptr;
+}
+
 SdlRenderer::~SdlRenderer() {
-    for (auto& [id, u] : textures_)
-        if (u.texture) SDL_DestroyTexture(u.texture);
+    for (auto& [id, u] : textures_) dropSdlCopies(u);
+    if (layerRenderer_) SDL_DestroyRenderer(layerRenderer_);
+    if (layer_) SDL_FreeSurface(layer_);
 }
 
 SdlRenderer::Uploaded* SdlRenderer::uploadedFor(const TexturePtr& texture) {
     if (!texture || texture->width() <= 0) return nullptr;
     auto& u = textures_[texture->id()];
     if (!u.source.expired() && u.version == texture->version()) return &u;
-    if (u.texture) SDL_DestroyTexture(u.texture);
+    dropSdlCopies(u);
     u = {};
     u.source = texture;
     u.version = texture->version();
@@ -65,12 +72,16 @@ SdlRenderer::Uploaded* SdlRenderer::uploadedFor(const TexturePtr& texture) {
 }
 
 SDL_Texture* SdlRenderer::sdlTextureFor(Uploaded& u, const Texture& texture) {
-    if (u.texture) return u.texture;
+    if (!u.texture) u.texture = makeSdlTexture(renderer_, u, texture);
+    return u.texture;
+}
+
+SDL_Texture* SdlRenderer::makeSdlTexture(SDL_Renderer* renderer, const Uploaded& u, const Texture& texture) {
     const int w = u.width, h = u.height;
     // A software renderer's texture is locked in place, so the pixels are
     // converted straight into it; a GPU one needs them handed over.
     const int access = software_ ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
-    SDL_Texture* t = SDL_CreateTexture(renderer_, format_, access, w, h);
+    SDL_Texture* t = SDL_CreateTexture(renderer, format_, access, w, h);
     if (!t) {
         logOnce(std::string("renderer: cannot create texture: ") + SDL_GetError());
         return nullptr;
@@ -92,7 +103,6 @@ SDL_Texture* SdlRenderer::sdlTextureFor(Uploaded& u, const Texture& texture) {
     }
     if (!ok) logOnce(std::string("renderer: cannot upload texture: ") + SDL_GetError());
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    u.texture = t;
     return t;
 }
 
@@ -104,7 +114,7 @@ size_t SdlRenderer::sdlTextureCount() const {
 void SdlRenderer::sweep() {
     for (auto it = textures_.begin(); it != textures_.end();) {
         if (it->second.source.expired()) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            dropSdlCopies(it->second);
             it = textures_.erase(it);
         } else {
             ++it;
@@ -179,6 +189,7 @@ const SdlRenderer::Scaled* SdlRenderer::scaledFor(const Texture& texture, const 
 void SdlRenderer::render(const DrawList& list) {
     splitTriangles_ = 0;
     directCopies_ = 0;
+    tiledBatches_ = 0;
     ++frame_;
     if (target_) {
         // Direct drawing keeps to the viewport as the renderer's own does.
@@ -201,6 +212,7 @@ void SdlRenderer::render(const DrawList& list) {
         Uploaded* u = uploadedFor(batch.texture);
         SDL_BlendMode mode = batch.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
         if (software_) {
+            if (batch.tiled && u && drawTiled(list, batch, *u)) continue;
             if (!u) SDL_SetRenderDrawBlendMode(renderer_, mode);
             renderSoftwareBatch(list, batch, u);
             continue;
@@ -487,6 +499,35 @@ MZ_AVX2 void copyRowx(const uint8_t* from, uint32_t* to, int n) {
                       : (uint32_t{p[3]} << 24) | (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
     }
 }
+// A row of one colour mixed over what is there (see fillRow).
+MZ_AVX2 int fillRowx(uint32_t* to, int n, Color4B color, bool additive) {
+    const uint32_t sa = color.a;
+    const uint32_t sr = color.r * sa / 255, sg = color.g * sa / 255, sb = color.b * sa / 255;
+    int x = 0;
+    if (additive) {
+        const __m256i add = _mm256_set1_epi32(static_cast<int>((sr << 16) | (sg << 8) | sb));
+        for (; x + 8 <= n; x += 8) {
+            __m256i* p = reinterpret_cast<__m256i*>(to + x);
+            _mm256_storeu_si256(p, _mm256_adds_epu8(_mm256_loadu_si256(p), add));
+        }
+        return x;
+    }
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i src = _mm256_set_epi16(
+        static_cast<short>(sa), static_cast<short>(sr), static_cast<short>(sg), static_cast<short>(sb),
+        static_cast<short>(sa), static_cast<short>(sr), static_cast<short>(sg), static_cast<short>(sb),
+        static_cast<short>(sa), static_cast<short>(sr), static_cast<short>(sg), static_cast<short>(sb),
+        static_cast<short>(sa), static_cast<short>(sr), static_cast<short>(sg), static_cast<short>(sb));
+    const __m256i k = _mm256_set1_epi16(static_cast<short>(255 - sa));
+    for (; x + 8 <= n; x += 8) {
+        __m256i* p = reinterpret_cast<__m256i*>(to + x);
+        const __m256i d = _mm256_loadu_si256(p);
+        const __m256i lo = _mm256_add_epi16(src, div255x(_mm256_mullo_epi16(k, _mm256_unpacklo_epi8(d, zero))));
+        const __m256i hi = _mm256_add_epi16(src, div255x(_mm256_mullo_epi16(k, _mm256_unpackhi_epi8(d, zero))));
+        _mm256_storeu_si256(p, _mm256_packus_epi16(lo, hi));
+    }
+    return x;
+}
 #undef MZ_AVX2
 
 const bool kAvx2 = __builtin_cpu_supports("avx2");
@@ -514,6 +555,9 @@ void fillRow(uint32_t* to, int n, Color4B color, bool additive) {
     const uint32_t sa = color.a;
     const uint32_t sr = color.r * sa / 255, sg = color.g * sa / 255, sb = color.b * sa / 255;
     int x = 0;
+#ifdef MZ_HAVE_AVX2_ROWS
+    if (kAvx2) x = fillRowx(to, n, color, additive);
+#endif
     if (additive) {
         const __m128i add = _mm_set1_epi32(static_cast<int>((sr << 16) | (sg << 8) | sb));
         for (; x + 4 <= n; x += 4) {
@@ -551,6 +595,17 @@ void fillRow(uint32_t* to, int n, Color4B color, bool additive) {
     for (int x = 0; x < n; ++x) blendPixel(255, 255, 255, 255, to + x, color, additive);
 }
 #endif
+
+// A row of one opaque colour, sixteen bytes a store (a plain loop of
+// four-byte stores is several times slower on a whole window).
+void solidRow(uint32_t* to, size_t n, uint32_t colour) {
+    size_t x = 0;
+#if defined(__SSE2__)
+    const __m128i c = _mm_set1_epi32(static_cast<int>(colour));
+    for (; x + 4 <= n; x += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), c);
+#endif
+    for (; x < n; ++x) to[x] = colour;
+}
 
 // The widest rows the machine runs.
 template <bool kRgba, bool kTinted>
@@ -672,6 +727,84 @@ bool SdlRenderer::copyDirect(const Texture& texture, const Uploaded& u, const SD
     return true;
 }
 
+bool SdlRenderer::drawTiled(const DrawList& list, const DrawBatch& batch, Uploaded& u) {
+    if (!target_ || !batch.texture) return false;
+    const auto& verts = list.vertices();
+    const auto& idx = list.indices();
+    const uint32_t end = batch.firstIndex + batch.indexCount;
+    const Color4B color = verts[static_cast<size_t>(idx[batch.firstIndex])].color;
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    const float longest = kMaxSoftwareEdge * kMaxSoftwareEdge;
+    for (uint32_t i = batch.firstIndex; i < end; ++i) {
+        const Vertex& v = verts[static_cast<size_t>(idx[i])];
+        if (v.color != color) return false;  // colours blended across cells: SDL's own
+        // Cells large enough to need cutting take the usual way.
+        if ((i - batch.firstIndex) % 3 == 2 &&
+            (edge2(v, verts[static_cast<size_t>(idx[i - 1])]) > longest ||
+             edge2(v, verts[static_cast<size_t>(idx[i - 2])]) > longest ||
+             edge2(verts[static_cast<size_t>(idx[i - 1])], verts[static_cast<size_t>(idx[i - 2])]) > longest))
+            return false;
+        x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+    }
+    // The cells' box in target pixels, a pixel around for rounding.
+    const SDL_Rect cells{static_cast<int>(std::clamp(std::floor(x0), -1e6f, 1e6f)) + viewport_.x - 1,
+                         static_cast<int>(std::clamp(std::floor(y0), -1e6f, 1e6f)) + viewport_.y - 1,
+                         static_cast<int>(std::clamp(std::ceil(x1) - std::floor(x0), 0.0f, 2e6f)) + 3,
+                         static_cast<int>(std::clamp(std::ceil(y1) - std::floor(y0), 0.0f, 2e6f)) + 3};
+    SDL_Rect box;
+    if (!SDL_IntersectRect(&cells, &viewport_, &box)) return true;
+    if (layer_ && (layer_->w != target_->w || layer_->h != target_->h)) {
+        for (auto& [id, other] : textures_) {
+            if (other.layerTexture) SDL_DestroyTexture(other.layerTexture);
+            other.layerTexture = nullptr;
+        }
+        SDL_DestroyRenderer(layerRenderer_);
+        SDL_FreeSurface(layer_);
+        layerRenderer_ = nullptr;
+        layer_ = nullptr;
+    }
+    if (!layer_) {
+        layer_ = SDL_CreateRGBSurfaceWithFormat(0, target_->w, target_->h, 32, SDL_PIXELFORMAT_ARGB8888);
+        layerRenderer_ = layer_ ? SDL_CreateSoftwareRenderer(layer_) : nullptr;
+        if (!layerRenderer_) {
+            if (layer_) SDL_FreeSurface(layer_);
+            layer_ = nullptr;
+            return false;
+        }
+        SDL_FillRect(layer_, nullptr, 0);
+    }
+    if (!u.layerTexture) {
+        u.layerTexture = makeSdlTexture(layerRenderer_, u, *batch.texture);
+        if (!u.layerTexture) return false;
+        SDL_SetTextureBlendMode(u.layerTexture, SDL_BLENDMODE_NONE);
+    }
+    // The cells are laid into a clear layer as they are (no cell covers
+    // another), then mixed in with the picture's colour: the same sums as
+    // blending each cell, without SDL's slow blended triangles.
+    SDL_RenderSetViewport(layerRenderer_, &viewport_);
+    static const SDL_Color kWhite{255, 255, 255, 255};
+    const Vertex* v = verts.data();
+    SDL_RenderGeometryRaw(layerRenderer_, u.layerTexture, &v->x, sizeof(Vertex), &kWhite, 0, &v->u, sizeof(Vertex),
+                          static_cast<int>(verts.size()), idx.data() + batch.firstIndex,
+                          static_cast<int>(batch.indexCount), sizeof(int));
+    SDL_RenderFlush(layerRenderer_);
+    SDL_RenderFlush(renderer_);  // what is queued lands first
+    ++tiledBatches_;
+    const bool additive = batch.blend == BlendMode::Additive;
+    const bool tinted = color != Color4B{255, 255, 255, 255};
+    auto* to = static_cast<uint8_t*>(target_->pixels);
+    auto* from = static_cast<uint8_t*>(layer_->pixels);
+    for (int y = box.y; y < box.y + box.h; ++y) {
+        auto* src = reinterpret_cast<uint32_t*>(from + static_cast<size_t>(y) * static_cast<size_t>(layer_->pitch)) + box.x;
+        auto* dst = reinterpret_cast<uint32_t*>(to + static_cast<size_t>(y) * static_cast<size_t>(target_->pitch)) + box.x;
+        const auto* bytes = reinterpret_cast<const uint8_t*>(src);
+        if (tinted) blendRowBest<false, true>(bytes, dst, box.w, color, additive);
+        else blendRowBest<false, false>(bytes, dst, box.w, color, additive);
+        std::memset(src, 0, static_cast<size_t>(box.w) * 4);  // clear for the next picture
+    }
+    return true;
+}
+
 bool SdlRenderer::startsOpaqueOverTarget(const DrawList& list) {
     if (!target_ || viewport_.x != 0 || viewport_.y != 0 || viewport_.w != target_->w || viewport_.h != target_->h)
         return false;
@@ -714,7 +847,7 @@ bool SdlRenderer::fillDirect(const SDL_FRect& dst, Color4B color, BlendMode blen
     auto* base = static_cast<uint8_t*>(target_->pixels);
     for (int y = y0; y < y1; ++y) {
         uint32_t* to = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * static_cast<size_t>(target_->pitch)) + x0;
-        if (plain) std::fill(to, to + n, solid);
+        if (plain) solidRow(to, n, solid);
         else fillRow(to, static_cast<int>(n), color, additive);
     }
     return true;

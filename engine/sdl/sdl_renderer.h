@@ -45,6 +45,9 @@ public:
     size_t splitTriangles() const { return splitTriangles_; }
     // Copies and fills the last render() drew itself into the target surface.
     size_t directCopies() const { return directCopies_; }
+    // Tiled batches (a grid's cells) the last render() laid into its layer
+    // and mixed in itself.
+    size_t tiledBatches() const { return tiledBatches_; }
     // Bytes of scaled pictures kept for the direct copies.
     size_t scaledCacheBytes() const { return scaledBytes_; }
     // Bound of those bytes; beyond it the least recently used go.
@@ -67,6 +70,8 @@ private:
         PixelBuffer pixels;
         // SDL's copy, made when SDL first draws the picture itself.
         SDL_Texture* texture = nullptr;
+        // SDL's copy for laying tiled cells into the layer.
+        SDL_Texture* layerTexture = nullptr;
     };
     // A picture part stretched to a copy's size, as the renderer's linear
     // scaling makes it, kept while copies of that size go on.
@@ -86,6 +91,11 @@ private:
     Uploaded* uploadedFor(const TexturePtr& texture);
     // SDL's copy of the picture, made on first call.
     SDL_Texture* sdlTextureFor(Uploaded& u, const Texture& texture);
+    SDL_Texture* makeSdlTexture(SDL_Renderer* renderer, const Uploaded& u, const Texture& texture);
+    void dropSdlCopies(Uploaded& u);
+    // A tiled batch of one colour (a grid's cells), drawn through the
+    // layer; false when it is not one this does.
+    bool drawTiled(const DrawList& list, const DrawBatch& batch, Uploaded& u);
     void sweep();
     // Software only: upright quads go through the renderer's rectangle copy,
     // its fast path; the other triangles are drawn as geometry, in order.
@@ -124,6 +134,10 @@ private:
     SDL_Surface* target_ = nullptr;  // set only when direct copies are possible
     SDL_Rect viewport_{};             // of the frame being drawn, in target pixels
     size_t directCopies_ = 0;
+    size_t tiledBatches_ = 0;
+    // Tiled cells are laid here first; clear between uses.
+    SDL_Surface* layer_ = nullptr;
+    SDL_Renderer* layerRenderer_ = nullptr;
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled_;
     size_t scaledBytes_ = 0;
     struct StretchTap {

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/headless/headless_backend.h"
+#include "engine/render/draw_list.h"
 #include "platform/headless_runner.h"
 
 namespace {
@@ -41,6 +43,27 @@ double lastGameTime(const std::string& trace) {
         if (!line.empty()) last = line;
     const auto at = last.find("\"t\":");
     return at == std::string::npos ? 0 : std::stod(last.substr(at + 4));
+}
+
+// The floor of drawing a frame: clearing it and copying one opaque
+// window-sized picture, `frames` times, in seconds.
+double drawingFloor(int frames) {
+    std::vector<uint8_t> px(static_cast<size_t>(960) * 640 * 4);
+    for (size_t i = 0; i < px.size(); ++i) px[i] = (i % 4 == 3) ? 255 : static_cast<uint8_t>(i * 7);
+    auto picture = std::make_shared<mz::Texture>(960, 640, std::move(px));
+    mz::DrawList list;
+    const mz::Color4B white{255, 255, 255, 255}, black{0, 0, 0, 255};
+    const mz::Vertex corners[4] = {{0, 640, white, 0, 1}, {960, 640, white, 1, 1}, {960, 0, white, 1, 0}, {0, 0, white, 0, 0}};
+    mz::Vertex dark[4];
+    std::copy(std::begin(corners), std::end(corners), dark);
+    for (auto& v : dark) v.color = black;
+    list.addQuad(nullptr, mz::BlendMode::Normal, dark);  // the clear
+    list.addQuad(picture, mz::BlendMode::Normal, corners);
+    mz::HeadlessBackend backend{960, 640};
+    backend.setDrawEveryFrame(true);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) backend.present(list);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 } // namespace
@@ -68,7 +91,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(work);
     std::printf("script %s%s, %d runs\n", script.c_str(), draw ? " with --draw" : "", loops);
     std::printf("%6s %10s %10s %8s %10s\n", "run", "game s", "wall s", "x real", "RSS MB");
-    double firstRss = 0;
+    double firstRss = 0, lastWall = 0, lastGame = 0;
     for (int run = 1; run <= loops; ++run) {
         GameOptions options;
         options.headless = true;
@@ -91,11 +114,19 @@ int main(int argc, char** argv) {
         malloc_trim(0);
         const double game = lastGameTime(options.trace), rss = residentMegabytes();
         if (run == 1) firstRss = rss;
+        lastWall = wall.count();
+        lastGame = game;
         if (run == 1 || run == 5 || run == 10 || run == 20 || run == loops)
             std::printf("%6d %10.1f %10.2f %8.0f %10.1f\n", run, game, wall.count(), game / wall.count(), rss);
     }
     std::printf("peak resident %.1f MB; after the last run %+.1f %% of the first\n", peakMegabytes(),
                 firstRss > 0 ? (residentMegabytes() / firstRss - 1) * 100 : 0.0);
+    if (draw && lastGame > 0) {
+        const double floor = drawingFloor(static_cast<int>(lastGame * 30));
+        std::printf("floor (clear and one opaque window-sized copy a frame): %.2f s, %.0fx real time; the last run "
+                    "took %.1fx the floor\n",
+                    floor, lastGame / floor, lastWall / floor);
+    }
     std::error_code ignored;
     std::filesystem::remove_all(work, ignored);
     return 0;

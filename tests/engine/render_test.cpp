@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include "engine/headless/headless_backend.h"
+#include "engine/actions/actions.h"
+#include "engine/nodes/node_grid.h"
 #include "engine/nodes/particle_system.h"
 #include "engine/nodes/sprite.h"
 #include "engine/sdl/sdl_renderer.h"
@@ -425,6 +427,48 @@ TexturePtr gradient() {
             px.insert(px.end(), {static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 4),
                                  static_cast<uint8_t>((x * y) & 0xff), static_cast<uint8_t>(128 + x + y)});
     return std::make_shared<Texture>(64, 64, std::move(px));
+}
+
+// A waves grid over a title-like picture with turned and fading pictures
+// on it, as the main menu has, draws what SDL's own triangles draw of the
+// same cells, frame after frame.
+TEST_F(RenderTest, WavesGridDrawsWhatTheRendererDraws) {
+    std::vector<uint8_t> ground;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 96; ++x)
+            ground.insert(ground.end(), {static_cast<uint8_t>(x * 2), static_cast<uint8_t>(y * 3), 90, 255});
+    auto g = Sprite::createWithTexture(std::make_shared<Texture>(96, 64, std::move(ground)));
+    g->setAnchorPoint({0, 0});
+    g->setScale(10);
+    scene->addChild(std::move(g));
+    NodeGrid* grid = scene->addChild(NodeGrid::create(), 2);
+    // Letters: opaque strokes with soft edges over clear margins.
+    std::vector<uint8_t> letters;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 160; ++x) {
+            const bool stroke = (x / 9 + y / 13) % 3 == 0 && x > 10 && x < 150 && y > 8 && y < 92;
+            const uint8_t a = stroke ? 255 : ((x / 9 + y / 13) % 3 == 1 && x % 9 == 0 ? 120 : 0);
+            letters.insert(letters.end(), {static_cast<uint8_t>(200 + x / 4), static_cast<uint8_t>(y * 2), 40, a});
+        }
+    auto* title = grid->addChild(Sprite::createWithTexture(std::make_shared<Texture>(160, 100, std::move(letters))));
+    title->setPosition(400, 380);
+    title->setScale(2.5f);
+    auto* ring = title->addChild(Sprite::createWithTexture(ParticleSystem::defaultTexture()), 1);
+    ring->setPosition(60, 50);
+    ring->setScale(1.5f);
+    ring->runAction(RepeatForever::create(RotateBy::create(8.0f, 360)));
+    auto* pan = title->addChild(Sprite::createWithTexture(gradient()), 2);
+    pan->setPosition(110, 40);
+    pan->runAction(RepeatForever::create(Sequence::create(FadeOut::create(1.5f), FadeIn::create(0.5f))));
+    grid->runAction(RepeatForever::create(Waves3D::create(3.0f, 40, 40, 2, 6.0f)));
+    for (int frame : {5, 17, 40}) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        frames(frame);
+        DecodedImage img = drawFrame();
+        EXPECT_GT(director().drawList().indices().size(), 3000u);  // the cells are there
+        EXPECT_EQ(backend.renderer().tiledBatches(), 3u);
+        EXPECT_LE(worstAgainstRendererOwn(director().drawList(), img), 2);
+    }
 }
 
 // A picture drawn far larger than the target (a document's sprite blown

@@ -37,12 +37,12 @@ std::span<const Library> libraries() {
     static const std::array<Library, 10> table{{
         {"SDL2", {"SDL.h", "SDL_*", "SDL2/"},
          {"engine/sdl/", "engine/headless/", "tests/engine/window_test.cpp", "tests/assets/asset_levels_test.cpp",
-          "tests/bench/particles_bench.cpp", "tests/bench/sprites_bench.cpp"}},
-        {"libpng", {"png.h"}, {"engine/sdl/"}},
-        {"X11", {"X11/"}, {"engine/sdl/"}},
+          "tests/bench/particles_bench.cpp", "tests/bench/sprites_bench.cpp", "tests/bench/window_idle_bench.cpp"}},
+        // The window suite's stand-in user talks to the X server itself.
+        {"libpng", {"png.h"}, {"engine/sdl/", "tests/window/x_input.cpp"}},
+        {"X11", {"X11/"}, {"engine/sdl/", "tests/window/x_input.cpp"}},
         {"libcurl", {"curl/"}, {"engine/services/"}},
-        {"SQLite", {"sqlite3.h"},
-         {"engine/services/", "tests/engine/settings_test.cpp", "tests/fuzz/fuzz_settings_rows.cpp"}},
+        {"SQLite", {"sqlite3.h"}, {"engine/services/", "tests/engine/settings_test.cpp", "tests/fuzz/fuzz_settings_rows.cpp"}},
         {"libplist", {"plist/"}, {"engine/nodes/"}},
         {"jansson", {"jansson.h"},
          {"bridge/", "engine/formats/", "tests/replays/", "tests/game/bridge_test.cpp", "tests/game/runner_test.cpp",

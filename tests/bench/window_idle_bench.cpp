@@ -1,0 +1,133 @@
+// CPU time of a scene waiting in the window at 30 frames a second, beside a
+// bare SDL loop that draws into the window's own pixels at the same rate,
+// in one run. The scene runs through the window back end as the game does
+// (on a software rasteriser: drawing into the window surface, only the
+// changed parts sent).
+//
+//   window_idle_bench [--scene NAME] [--seconds S] [--warmup S]
+//
+// Defaults: MainMenu, 10 s measured after 6 s. Needs a display (xvfb-run).
+#include <SDL.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench_game.h"
+#include "engine/sdl/sdl_window.h"
+#include "frame/SceneChain.h"
+
+namespace {
+
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Calls `frame` 30 times a second for `warmup` then `seconds`; the share of
+// a core used over the measured part.
+template <class Frame>
+double coreShare(double warmup, double seconds, Frame frame) {
+    const auto step = std::chrono::microseconds(33333);
+    auto next = Clock::now();
+    auto run = [&](double s) {
+        const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(s));
+        while (Clock::now() < end) {
+            frame();
+            next += step;
+            std::this_thread::sleep_until(next);
+        }
+    };
+    run(warmup);
+    const double before = cpuSeconds();
+    const auto start = Clock::now();
+    run(seconds);
+    return (cpuSeconds() - before) / std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The peer: every frame, SDL's software renderer on the window's own
+// pixels clears them, copies one opaque window-sized picture over them
+// and sends them.
+double bareLoop(double warmup, double seconds) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 960, 640, 0);
+    if (!w) return -1;
+    SDL_Surface* s = SDL_GetWindowSurface(w);
+    SDL_Renderer* r = s ? SDL_CreateSoftwareRenderer(s) : nullptr;
+    SDL_Texture* t = r ? SDL_CreateTexture(r, s->format->format, SDL_TEXTUREACCESS_STATIC, 960, 640) : nullptr;
+    if (!t) return -1;
+    std::vector<uint32_t> picture(960 * 640);
+    for (size_t i = 0; i < picture.size(); ++i) picture[i] = 0xff000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+    SDL_UpdateTexture(t, nullptr, picture.data(), 960 * 4);
+    const double share = coreShare(warmup, seconds, [&] {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+        }
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        SDL_RenderCopy(r, t, nullptr, nullptr);
+        SDL_RenderFlush(r);
+        SDL_UpdateWindowSurface(w);
+    });
+    SDL_DestroyTexture(t);
+    SDL_DestroyRenderer(r);
+    SDL_DestroyWindow(w);
+    return share;
+}
+
+double sceneInWindow(const std::string& scene, double warmup, double seconds) {
+    bench::GameServices services("window-idle");
+    mz::Director& director = bench::GameServices::freshDirector();
+    mz::SdlWindowBackend window;
+    mz::WindowOptions options;
+    options.title = "bench";
+    if (!window.open(options)) return -1;
+    window.pollEvents(director);
+    director.runWithScene(createScene(scene));
+    std::printf("%s in the window: %s\n", scene.c_str(), window.rendererName().c_str());
+    const double share = coreShare(warmup, seconds, [&] {
+        window.pollEvents(director);
+        director.mainLoop(bench::kFrame);
+        window.present(director.drawList());
+    });
+    mz::Director::destroyInstance();
+    return share;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string scene = "MainMenu";
+    double seconds = 10, warmup = 6;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--scene" && i + 1 < argc) scene = argv[++i];
+        else if (a == "--seconds" && i + 1 < argc) seconds = std::stod(argv[++i]);
+        else if (a == "--warmup" && i + 1 < argc) warmup = std::stod(argv[++i]);
+        else {
+            std::fprintf(stderr, "usage: window_idle_bench [--scene NAME] [--seconds S] [--warmup S]\n");
+            return 2;
+        }
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "no display: %s\n", SDL_GetError());
+        return 1;
+    }
+    const double bare = bareLoop(2, seconds);
+    const double game = sceneInWindow(scene, warmup, seconds);
+    if (bare <= 0 || game < 0) {
+        std::fprintf(stderr, "no window\n");
+        return 1;
+    }
+    std::printf("bare loop into the window's pixels: %.1f %% of a core\n", bare * 100);
+    std::printf("%s waiting: %.1f %% of a core, %.2fx the bare loop\n", scene.c_str(), game * 100, game / bare);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return 0;
+}
