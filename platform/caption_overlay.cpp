@@ -19,10 +19,11 @@ CaptionOverlay::~CaptionOverlay() = default;
 
 namespace {
 // The words cut to at most `limit` bytes: at the last space within it, else
-// at a character's start.
+// at a character's start; never to nothing.
 std::string cutWords(const std::string& words, size_t limit) {
     size_t end = limit;
     while (end > 0 && (static_cast<unsigned char>(words[end]) & 0xC0) == 0x80) --end;
+    if (end == 0) end = limit; // no letter starts in it: not text, cut as bytes
     const size_t space = words.rfind(' ', end);
     if (space != std::string::npos && space > limit / 2) end = space;
     return words.substr(0, end);

@@ -11,6 +11,7 @@
 #include "engine/headless/headless_backend.h"
 #include "engine/nodes/scene.h"
 #include "engine/render/texture_cache.h"
+#include "engine/sdl/sdl_image_decoder.h"
 #include "engine/services/files.h"
 #include "engine/services/services.h"
 #include "fuzz_driver.h"
@@ -20,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         mz::setLogSink([](std::string_view) {}, false);
         mz::Services s;
         s.files = std::make_shared<mz::FileUtils>(MZ_SOURCE_DIR "/assets");
+        s.images = std::make_shared<mz::SdlImageDecoder>();
         mz::installServices(std::move(s));
         mz::Director::instance().textureCache().setResolver(
             [](const std::string& n) { return mz::files().fullPathForFilename(n); });
@@ -43,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             director.mainLoop(1.0f / 30);
             director.mainLoop(0.5f);
         }
-    backend->present(director.drawList());
+    (void)backend->draw(director.drawList());
     // The next input starts on an empty stage.
     director.runWithScene(mz::Scene::create());
     director.mainLoop(1.0f / 30);

@@ -63,8 +63,9 @@ TEST(CaptionsFile, ALongCaptionIsCutToWhatTheBandCanHold) {
     while (accents.size() < 400) accents += "\xc3\xa9";
     mz::LogCapture log;
     const auto map = CaptionOverlay::parse("sounds/long.mp3\t" + many + "\nsounds/word.mp3\t" + word +
-                                           "\nsounds/accents.mp3\t" + accents + "\nsounds/short.mp3\tHello!\n");
-    ASSERT_EQ(map.size(), 4u);
+                                           "\nsounds/accents.mp3\t" + accents + "\nsounds/short.mp3\tHello!\n" +
+                                           "sounds/bytes.mp3\tH" + std::string(300, '\x93') + "\n");
+    ASSERT_EQ(map.size(), 5u);
     const std::string& cut = map.at("sounds/long.mp3");
     EXPECT_LE(cut.size(), CaptionOverlay::kMaxCaptionBytes);
     EXPECT_GT(cut.size(), CaptionOverlay::kMaxCaptionBytes / 2);
@@ -72,7 +73,10 @@ TEST(CaptionsFile, ALongCaptionIsCutToWhatTheBandCanHold) {
     EXPECT_EQ(map.at("sounds/word.mp3"), word.substr(0, CaptionOverlay::kMaxCaptionBytes));
     EXPECT_EQ(map.at("sounds/accents.mp3"), accents.substr(0, CaptionOverlay::kMaxCaptionBytes - 1)) << "whole letters";
     EXPECT_EQ(map.at("sounds/short.mp3"), "Hello!");
-    ASSERT_EQ(log.lines().size(), 3u);
+    // Found by the fuzzer: no letter starts past the first, so no cut there
+    // leaves anything; the bytes are cut as they are.
+    EXPECT_EQ(map.at("sounds/bytes.mp3").size(), CaptionOverlay::kMaxCaptionBytes);
+    ASSERT_EQ(log.lines().size(), 4u);
     EXPECT_EQ(log.lines()[1], "captions: the caption of sounds/word.mp3 holds 20000 bytes; showing its first 160");
 }
 
