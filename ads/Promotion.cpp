@@ -150,19 +150,19 @@ bool answered200(const HttpResponse& response) {
 
 // A rule number replaces the stored one only when it is one and lies in
 // [lowest, highest].
-void takeNumber(const std::optional<int>& parsed, std::int32_t& member, const char* key, const std::string& field,
-                int lowest = std::numeric_limits<int>::min(), int highest = std::numeric_limits<int>::max()) {
+std::optional<int> takeNumber(const std::optional<int>& parsed, const char* key, const std::string& field,
+                              int lowest, int highest) {
     if (!parsed) {
         log("Promotion: rule \"%.200s\" holds no number; \"%s\" keeps its value", printable(field).c_str(), key);
-        return;
+        return std::nullopt;
     }
     if (*parsed < lowest || *parsed > highest) {
         log("Promotion: rule \"%.200s\" is outside %d to %d; \"%s\" keeps its value", printable(field).c_str(),
             lowest, highest, key);
-        return;
+        return std::nullopt;
     }
-    member = *parsed;
-    settings().setInt(key, member);
+    settings().setInt(key, *parsed);
+    return parsed;
 }
 
 void startPicture(bool& started, const std::string& source, const Picture& picture) {
@@ -175,6 +175,14 @@ void startPicture(bool& started, const std::string& source, const Picture& pictu
 }
 
 } // namespace
+
+std::optional<int> storeRuleNumber(const std::optional<int>& parsed, const char* key, const std::string& field) {
+    // A "useCase" the loading screen does not know would leave it up for
+    // good; seconds beyond a minute would keep it (and the disabled
+    // navigation) up about as long.
+    if (std::string_view(key) == keys::useCase) return takeNumber(parsed, key, field, 1, 3);
+    return takeNumber(parsed, key, field, 0, kMaxRuleSeconds);
+}
 
 ExitPromotion parseExitPromotion(const std::string& text) {
     ExitPromotion out;
@@ -275,11 +283,9 @@ void Promotion::onHttpRequestCompleted2(HttpClient* /*client*/, const HttpRespon
     const PromotionRules rules = parsePromotionRules(readString(keys::rulesMetaResponce));
     ruleFields = rules.fields;
     // Fields 0 and 1 (adOn, policyOn) are mainAd's: it parses the stored text.
-    takeNumber(rules.useCase, useCaseValue, keys::useCase, ruleFields[2]);
-    // Seconds the loading screen waits: a number beyond a minute would keep
-    // it (and the disabled navigation) up for good.
-    takeNumber(rules.load, loadValue, keys::load, ruleFields[3], 0, kMaxRuleSeconds);
-    takeNumber(rules.show, showValue, keys::show, ruleFields[4], 0, kMaxRuleSeconds);
+    if (auto v = storeRuleNumber(rules.useCase, keys::useCase, ruleFields[2])) useCaseValue = *v;
+    if (auto v = storeRuleNumber(rules.load, keys::load, ruleFields[3])) loadValue = *v;
+    if (auto v = storeRuleNumber(rules.show, keys::show, ruleFields[4])) showValue = *v;
     thumbParts = rules.thumbParts;
     if (!downloadable(thumbParts[2]).empty()) downLoadImageThumb();
     appList = rules.appList;

@@ -51,6 +51,16 @@ PromotionRules parsePromotionRules(const std::string& text);
 // Largest "load" and "show" taken from the server, in seconds.
 inline constexpr int kMaxRuleSeconds = 60;
 
+// The one rule for a rule number, used by the downloader and the more-games
+// panel alike: it replaces the value stored under `key` ("useCase", "load"
+// or "show") only when it is a number in that key's range (a "useCase" of 1
+// to 3, seconds from 0 to kMaxRuleSeconds); otherwise the stored value
+// stays and a log line says why. The number stored, or none.
+std::optional<int> storeRuleNumber(const std::optional<int>& parsed, const char* key, const std::string& field);
+// Whether the loading screen knows the "useCase": 1 and 2 run the bar, 3
+// the quick close. Any other would leave nothing to end the screen.
+inline bool isKnownUseCase(int useCase) { return useCase >= 1 && useCase <= 3; }
+
 class Promotion {
 public:
     // The one object, made on first use on the director's task queue.

@@ -8,15 +8,12 @@
 #include <random>
 #include <string>
 
+#include "ads/ExitPanel.h"
 #include "ads/loadAd.h"
 #include "engine/services/http_client.h"
-#include "engine/formats/ui_document.h"
 
 namespace mz {
-class EventListenerKeyboard;
-class EventListenerTouchOneByOne;
 class Menu;
-class Sprite;
 } // namespace mz
 
 class exitMenu : public loadAd {
@@ -39,42 +36,32 @@ public:
     // For tests and the runner: what the panel shows.
     bool isShown() const { return isPanelShown != 0; }
     bool isPending() const { return isLayoutPending != 0; }
-    int getPromoChoice() const { return promoChoice; }
-    const std::array<std::string, 4>& getPromoIds() const { return promoIds; }
-    mz::Node* getPanelRoot() const { return panelRoot; }
+    int getPromoChoice() const { return panel.row(); }
+    const std::array<std::string, 4>& getPromoIds() const { return panel.storeIds(); }
+    mz::Node* getPanelRoot() const { return panel.root(); }
+    const ExitPanel& exitPanel() const { return panel; }
 
 private:
-    void loadPanel(const char* file);
     void registerKeyListener();
     void registerTouchListener();
     void showPanel();
     void closeStepsOneTwo();
     void closeStepsThreeToFive();
     void giveMenuBack();
-    void openStore(const std::string& id);
+    ExitPanel::Answers answers();
 
     mz::Menu* sceneMenu = nullptr;
     mz::Node* ownerScene = nullptr;
-    mz::Node* panelRoot = nullptr;
-    mz::UiTimeline* panelTimeline = nullptr;
-    mz::Node* panelBox = nullptr;
-    mz::Node* yesButton = nullptr;
-    mz::Node* noButton = nullptr;
-    mz::Node* rateButton = nullptr;
-    std::array<mz::Sprite*, 2> promoButtons{};
-    std::array<std::string, 4> promoIds;
-    int promoChoice = 0;
+    // The panel (panelRoot, its timeline, panelBox and the buttons, the
+    // promoted ids and the pair shown).
+    ExitPanel panel{this, "panelRoot", "exit panel"};
     uint8_t isPanelShown = 0;
     uint8_t isLayoutPending = 0;
     uint8_t isOnMainCopy = 0;
     uint8_t isOnLoadingCopy = 0;
     uint8_t isExitImageReady = 0;
-    bool keyListenerRegistered = false;
     std::unique_ptr<mz::HttpClient> http;
 };
-
-// A store id the game may open: a plain package name.
-bool isPlainPackageName(const std::string& id);
 
 // Forgets the exit panels' generator: the next panel of the run seeds a new
 // one from the run's seed. Part of the reset between runs.

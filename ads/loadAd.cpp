@@ -89,11 +89,19 @@ void loadAd::showImage() {
     NDKHelper::AddSelector("AdSelectors", "returnFromAD", ndkSelector(&loadAd::returnFromAD), interLayer);
     SendMessageWithParams("requestAdMobInterstitial", adParams());
 
-    const int useCase = readInt(keys::useCase);
+    int useCase = readInt(keys::useCase);
+    if (!isKnownUseCase(useCase)) {
+        // An older store may hold a number the server sent unchecked; with
+        // it nothing would ever end this screen.
+        log("loading screen: stored \"useCase\" %d is not 1, 2 or 3; read as 2", useCase);
+        useCase = 2;
+    }
     // A store written before the server's numbers were checked may hold any
     // number: the screen never waits longer than the server may ask for.
     const int load = std::clamp(readInt(keys::load), 0, kMaxRuleSeconds);
     const int show = std::clamp(readInt(keys::show), 0, kMaxRuleSeconds);
+    // "i am back form hell" and "...another hell" are the game's own log
+    // lines, kept letter for letter.
     if (useCase == 1 || useCase == 2) {
         loadingBar->runAction(Sequence::create(
             DelayTime::create(1.0f), ProgressTo::create(static_cast<float>(load), 100),
@@ -101,16 +109,11 @@ void loadAd::showImage() {
             DelayTime::create(0.2f), CallFunc::create([this] { callbackC(); })));
         runAction(Sequence::create(DelayTime::create(static_cast<float>(show) + 1),
                                    CallFunc::create([this] { callbackD(); })));
-    } else if (useCase == 3) {
+    } else {
         runAction(Sequence::create(DelayTime::create(0.2f), CallFunc::create([this] { callbackD(); }),
                                    DelayTime::create(0.2f), CallFunc::create([this] { callbackA(); }),
                                    CallFunc::create([this] { callbackB("i am back form another hell"); }),
                                    CallFunc::create([this] { callbackC(); })));
-    } else {
-        // Nothing ends this screen but the host's close message, so it must
-        // be heard: without this the screen would stay for good.
-        NDKHelper::RemoveSelectorsInGroup("AdSelectors");
-        NDKHelper::AddSelector("AdSelectors", "onCloseReturn", ndkSelector(&loadAd::onCloseReturn), interLayer);
     }
 }
 

@@ -4,18 +4,15 @@
 #include <random>
 
 #include "ads/Promotion.h"
-#include "ads/exitMenu.h"
 #include "bridge/NDKHelper.h"
 #include "engine/actions/actions.h"
 #include "engine/core/log.h"
 #include "engine/director/director.h"
 #include "engine/nodes/menu.h"
 #include "engine/nodes/sprite.h"
-#include "engine/services/files.h"
 #include "engine/services/open_url.h"
 #include "engine/services/services.h"
 #include "engine/services/settings_store.h"
-#include "engine/render/texture_cache.h"
 #include "frame/GameConfig.h"
 #include "frame/SettingsKeys.h"
 
@@ -24,8 +21,6 @@ using namespace mz;
 namespace {
 constexpr const char* kRulesPath = "/quillomatic_extra/universal/start_universal_landscape.txt";
 constexpr const char* kExitPath = "/quillomatic_extra/universal/back_exit.xml";
-constexpr const char* kStorePrefix = "market://details?id=";
-constexpr const char* kThisGame = "com.quillomatic.Marzipanville";
 
 // Which row of promoted apps the exit panel shows, from the program's seed
 // so a replay shows the same rows.
@@ -40,25 +35,7 @@ bool hits(Node* node, Vec2 world) {
     return node->getBoundingBox().containsPoint(node->getParent()->convertToNodeSpace(world));
 }
 
-// A picture the downloader stored: loaded afresh (the file may have been
-// replaced since it was cached), none when the path is not ours or the file
-// does not decode.
-TexturePtr storedPicture(const char* pathKey) {
-    const std::string path = settings().getString(pathKey, "NULL");
-    if (path == "NULL") return nullptr;
-    if (!files().isInsideWritableDir(path)) {
-        log("more-games panel: ignoring picture path outside the data directory");
-        return nullptr;
-    }
-    auto& cache = Director::instance().textureCache();
-    cache.removeTextureForKey(path);
-    TexturePtr texture = cache.addImage(path);
-    if (!texture || texture->isPlaceholder()) {
-        log("more-games panel: the picture of \"%s\" did not load", pathKey);
-        return nullptr;
-    }
-    return texture;
-}
+TexturePtr storedPicture(const char* pathKey) { return ::storedPicture(pathKey, "more-games panel"); }
 } // namespace
 
 std::unique_ptr<mainAd> mainAd::createmainAd(Menu* menu, Node* layer) {
@@ -90,14 +67,9 @@ bool mainAd::setUp(Menu* menu, Node* layer) {
     policyKeyClosed = 0;
     isPolicyShown = 0;
 
-    LoadedUi ui = UiDocument::load("mainAd.csb");
-    ui.root->setPosition(480, 320);
-    ui.root->setAnchorPoint({0.5f, 0.5f});
-    ui.root->setGlobalZOrder(20);
-    panelNode = addChild(std::move(ui.root), 0, "panelNode");
-    panelTimeline = ui.timeline.get();
-    panelNode->runAction(std::move(ui.timeline));
-    panelTimeline->gotoFrameAndPause(0);
+    const PlacedUi placed = placeCentredUi(this, "mainAd.csb", "panelNode");
+    panelNode = placed.root;
+    panelTimeline = placed.timeline;
     adPicture = dynamic_cast<Sprite*>(UiDocument::findChild(panelNode, "ad"));
     adCross = UiDocument::findChild(panelNode, "ad/cross");
     newAppsPicture = dynamic_cast<Sprite*>(UiDocument::findChild(panelNode, "newImg"));
@@ -154,57 +126,20 @@ void mainAd::defaultStart() {
 }
 
 void mainAd::registerKeyListener() {
-    if (keyListenerRegistered) return;
-    keyListenerRegistered = true;
-    auto keysListener = EventListenerKeyboard::create();
-    keysListener->onKeyReleased = [this](KeyCode k) { onKeyReleased(k); };
-    Director::instance().eventDispatcher().addEventListenerWithFixedPriority(std::move(keysListener), 3, this);
-}
-
-void mainAd::loadExitPanel(const char* file) {
-    if (exitNode) exitNode->removeFromParent();
-    LoadedUi ui = UiDocument::load(file);
-    ui.root->setPosition(480, 320);
-    ui.root->setAnchorPoint({0.5f, 0.5f});
-    ui.root->setGlobalZOrder(20);
-    exitNode = addChild(std::move(ui.root), 0, "exitNode");
-    exitTimeline = ui.timeline.get();
-    exitNode->runAction(std::move(ui.timeline));
-    exitTimeline->gotoFrameAndPause(0);
-    exitText = UiDocument::findChild(exitNode, "text");
-    exitYes = UiDocument::findChild(exitText, "yes");
-    exitNo = UiDocument::findChild(exitText, "no");
-    exitRate = nullptr;
-    exitApps = {};
+    exitPart.listenForKeys([this](KeyCode k) { onKeyReleased(k); });
 }
 
 void mainAd::buildDefaultExitPanel() {
     exitPending = 0;
     registerKeyListener();
-    loadExitPanel("exitMenu.csb");
+    exitPart.loadPlain();
 }
 
 void mainAd::onExitCompleted(const HttpResponse* response) {
-    if (!response || response->status != 200 || !hasExitPictures) {
-        buildDefaultExitPanel();
-        return;
-    }
-    const std::string stored = readString(keys::rulesExitMetaResponce);
-    loadExitPanel("exitMenuLand.csb");
-    exitRate = UiDocument::findChild(exitText, "rateus");
-    exitApps[0] = dynamic_cast<Sprite*>(UiDocument::findChild(exitText, "exitAd_0"));
-    exitApps[1] = dynamic_cast<Sprite*>(UiDocument::findChild(exitText, "exitAd_1"));
-    exitAppIds = parseExitPromotion(stored).ids;
     exitPending = 0;
     isExitShown = 0;
     registerKeyListener();
-    if (TexturePtr picture = storedPicture(keys::exitImagePath)) {
-        for (Sprite* app : exitApps)
-            if (app) app->setTexture(picture);
-    } else {
-        // Without the icons: the plain panel, as with no promotion.
-        loadExitPanel("exitMenu.csb");
-    }
+    exitPart.loadForAnswer(response, hasExitPictures);
 }
 
 void mainAd::onRulesCompleted(const HttpResponse* response) {
@@ -217,13 +152,7 @@ void mainAd::onRulesCompleted(const HttpResponse* response) {
     if (text.empty() || text == "NULL") {
         for (Node* thumb : {static_cast<Node*>(newAppsPicture), newAppsOverlay})
             if (thumb) thumb->setOpacity(0);
-        if (privacyButton) privacyButton->setVisible(false);
-        enableSceneTouch();
-        setScaleY(1.0f);
-        settings().setBool(keys::isAdShowing, true);
-        isPolicyShown = 1;
-        runAction(Sequence::create(DelayTime::create(0.1f),
-                                   CallFunc::create([this] { panelTimeline->play("policyInComing", false); })));
+        defaultStart();
         return;
     }
     // Counted from 1 here; the downloader's parser counts the same fields from 0.
@@ -231,14 +160,11 @@ void mainAd::onRulesCompleted(const HttpResponse* response) {
     ruleFields = rules.fields;
     adRuleOn = rules.adOn;
     policyRuleOn = rules.policyOn;
-    // A field that is no number keeps the stored value: a "useCase" of 0
-    // would leave every later loading screen up with nothing to close it.
-    const std::pair<const std::optional<int>*, const char*> numbers[] = {
-        {&rules.useCase, keys::useCase}, {&rules.load, keys::load}, {&rules.show, keys::show}};
-    for (const auto& [value, key] : numbers) {
-        if (*value) settings().setInt(key, **value);
-        else log("more-games panel: rule for \"%s\" holds no number; the stored value stays", key);
-    }
+    // The downloader's rule: a number the loading screen cannot use keeps
+    // the stored value.
+    storeRuleNumber(rules.useCase, keys::useCase, ruleFields[2]);
+    storeRuleNumber(rules.load, keys::load, ruleFields[3]);
+    storeRuleNumber(rules.show, keys::show, ruleFields[4]);
     newAppIds = rules.appList;
     adAppId = rules.linkParts[2];
     applyRules();
@@ -322,14 +248,6 @@ void mainAd::restorePrivacyButton() {
     if (privacyButton) privacyButton->setVisible(!(!adRuleOn && policyRuleOn));
 }
 
-void mainAd::openStore(const std::string& id) {
-    if (!isPlainPackageName(id)) {
-        log("more-games panel: not opening the store for id '%.200s'", id.c_str());
-        return;
-    }
-    (void)urlOpener().openURL(kStorePrefix + id);
-}
-
 bool mainAd::onTouchBegan(Touch* touch) {
     const Vec2 p = Director::instance().convertToGL(touch->getLocationInView());
     const bool adUp = adPicture && adPicture->getOpacity() > 250;
@@ -346,14 +264,14 @@ bool mainAd::onTouchBegan(Touch* touch) {
         panelTimeline->play("adOutGoing", false);
         closeAdAfter(0.5f, [this] {
             isExitShown = 0;
-            openStore(adAppId);
+            exitPart.openStore(adAppId);
         });
     } else if (isExitShown) {
         exitPanelCases(p);
     } else if (newAppsPicture && newAppsPicture->isVisible() && !isPolicyShown && hits(newAppsPicture, p)) {
         // Open the new app the thumbnail shows.
         disableSceneTouch();
-        openStore(newAppIds[static_cast<size_t>(thumbFrame)]);
+        exitPart.openStore(newAppIds[static_cast<size_t>(thumbFrame)]);
         reenableAfter(0.5f);
     } else if (privacyVisible && hits(privacyButton, p)) {
         // Open the policy window.
@@ -375,6 +293,7 @@ bool mainAd::onTouchBegan(Touch* touch) {
     } else if (!privacyVisible && policyLink && policyLink->isVisible() && hits(policyLink, p)) {
         // The privacy page.
         policyLink->setVisible(false);
+        // These two lines are the game's own, kept letter for letter.
         log("current opacity = %d", policyLink->getOpacity());
         log("me clicked");
         disableSceneTouch();
@@ -399,27 +318,26 @@ void mainAd::closeExitPanel() {
     SendMessageWithParams("hideAd");
     if (hostLayer) hostLayer->setScaleY(1.0f);
     reenableAfter(0.5f);
-    exitTimeline->play("exitOut", false);
+    exitPart.play("exitOut");
 }
 
-void mainAd::exitPanelCases(Vec2 world) {
-    // Only a panel that exists (the promoted one may still be fetched) and
-    // is shown: its hidden buttons must not answer, "yes" least of all.
-    if (!exitText || !exitTimeline || !isExitShown) return;
-    const Vec2 p = exitText->convertToNodeSpace(world);
-    auto inside = [&](Node* b) { return b && b->getBoundingBox().containsPoint(p); };
-    if (inside(exitNo)) closeExitPanel();
-    if (inside(exitRate)) {
-        closeExitPanel();
-        openStore(kThisGame);
-    }
-    for (size_t i = 0; i < exitApps.size(); ++i) {
-        if (!inside(exitApps[i])) continue;
-        closeExitPanel();
-        openStore(exitAppIds[exitRow == 0 ? i : i + 2]);
-    }
-    if (inside(exitYes)) Director::instance().end(0);
+ExitPanel::Answers mainAd::exitAnswers() {
+    return {
+        .no = [this] { closeExitPanel(); },
+        .rate =
+            [this] {
+                closeExitPanel();
+                exitPart.openStore(kThisGameStoreId);
+            },
+        .app =
+            [this](const std::string& id) {
+                closeExitPanel();
+                exitPart.openStore(id);
+            },
+    };
 }
+
+void mainAd::exitPanelCases(Vec2 world) { exitPart.answerTouch(world, isExitShown != 0, exitAnswers()); }
 
 void mainAd::onKeyReleased(KeyCode key) {
     if (key != KeyCode::Back) return;
@@ -434,30 +352,26 @@ void mainAd::onKeyReleased(KeyCode key) {
         policyKeyClosed = 1;
         disableSceneTouch();
         restorePrivacyButton();
+        // A window already away would jump back to slide off again.
+        if (isPolicyShown) panelTimeline->play("policyOutGoing", false);
         isPolicyShown = 0;
         if (policyLink) policyLink->setVisible(false);
-        panelTimeline->play("policyOutGoing", false);
         closeAdAfter(0.5f);
     } else if (privacyVisible || hasPictures || !exitPending) {
         // The promoted exit panel may still be on its way: nothing to slide.
-        if (!exitTimeline) return;
+        if (!exitPart.timeline()) return;
         if (!isExitShown) {
-            if (exitApps[0]) {
-                exitRow = std::uniform_int_distribution<int>(0, 1)(rowRandom());
-                const float row = 200.0f * static_cast<float>(exitRow);
-                exitApps[0]->setTextureRect({0, row, 200, 200});
-                if (exitApps[1]) exitApps[1]->setTextureRect({200, row, 200, 200});
-            }
+            exitPart.pickRow(rowRandom());
             const bool policyWasOpen = isPolicyShown != 0;
             if (!policyWasOpen) {
-                exitTimeline->play("exitIn", false);
+                exitPart.play("exitIn");
                 isExitShown = 1;
                 SendMessageWithParams("hideAd");
                 if (hostLayer) hostLayer->setScaleY(1.0f);
             }
             restorePrivacyButton();
             isPolicyShown = 0;
-            panelTimeline->play("policyOutGoing", false);
+            if (policyWasOpen) panelTimeline->play("policyOutGoing", false);
             disableSceneTouch();
             if (hostMenu) hostMenu->setEnabled(false);
             // This press only closed the policy window: the buttons come back.
@@ -470,7 +384,7 @@ void mainAd::onKeyReleased(KeyCode key) {
                 if (hostLayer) hostLayer->setScaleY(1.0f);
             }
             reenableAfter(0.5f);
-            exitTimeline->play("exitOut", false);
+            exitPart.play("exitOut");
         }
     } else {
         exitPending = 0;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "ads/ExitPanel.h"
 #include "ads/loadAd.h"
 #include "engine/formats/ui_document.h"
 #include "engine/services/http_client.h"
@@ -36,18 +37,18 @@ public:
     // For tests and the runner: what the panel shows.
     bool isExitPanelShown() const { return isExitShown != 0; }
     bool isPolicyWindowShown() const { return isPolicyShown != 0; }
-    bool hasExitPanel() const { return exitText != nullptr; }
+    bool hasExitPanel() const { return exitPart.box() != nullptr; }
     // The rules request has been answered (either way).
     bool rulesAnswered() const { return rulesAnswer; }
     int getThumbFrame() const { return thumbFrame; }
     const std::array<std::string, 4>& getNewAppIds() const { return newAppIds; }
-    const std::array<std::string, 4>& getExitAppIds() const { return exitAppIds; }
+    const std::array<std::string, 4>& getExitAppIds() const { return exitPart.storeIds(); }
+    const ExitPanel& exitPanel() const { return exitPart; }
     const std::string& getAdAppId() const { return adAppId; }
 
 private:
     void defaultStart();
     void buildDefaultExitPanel();
-    void loadExitPanel(const char* file);
     void registerKeyListener();
     void applyRules();
     void startThumbAnimation();
@@ -60,7 +61,7 @@ private:
     // The exit-panel touch cases; only while the panel exists and is shown.
     void exitPanelCases(mz::Vec2 worldPoint);
     void closeExitPanel();
-    void openStore(const std::string& id);
+    ExitPanel::Answers exitAnswers();
     void sendRequest(const char* path, void (mainAd::*completion)(const mz::HttpResponse*));
 
     mz::Node* hostLayer = nullptr;
@@ -77,18 +78,13 @@ private:
     mz::Node* policyLink = nullptr;
     mz::Node* policyOk = nullptr;
 
-    mz::Node* exitNode = nullptr;
-    mz::UiTimeline* exitTimeline = nullptr;
-    mz::Node* exitText = nullptr;
-    mz::Node* exitYes = nullptr;
-    mz::Node* exitNo = nullptr;
-    mz::Node* exitRate = nullptr;
-    std::array<mz::Sprite*, 2> exitApps{};
+    // The exit panel (exitNode, its timeline, exitText and the buttons, the
+    // exit apps' ids and the row shown).
+    ExitPanel exitPart{this, "exitNode", "more-games panel"};
 
     std::array<std::string, 9> ruleFields;
     std::array<std::string, 4> newAppIds;
     std::string adAppId;
-    std::array<std::string, 4> exitAppIds;
 
     uint8_t isExitShown = 0;
     uint8_t isPolicyShown = 0;
@@ -102,8 +98,6 @@ private:
     uint8_t exitPending = 0;
     int thumbFrame = 0;
     int thumbCell = 150;
-    int exitRow = 0;
-    bool keyListenerRegistered = false;
     bool rulesAnswer = false;
 
     std::unique_ptr<mz::HttpClient> http;

@@ -11,7 +11,7 @@ using SceneFactory = std::unique_ptr<mz::Scene> (*)();
 
 struct SceneLink {
     const char* name;       // the scene class
-    SceneFactory create;    // null while the class is not built yet
+    SceneFactory create;    // null: nothing to make; going there starts `from` again
     const char* back;       // previous scene, or null
     const char* next;       // next scene, or null
     const char* home;       // home button target, or null
@@ -23,7 +23,7 @@ struct SceneLink {
 void setSceneChain(std::span<const SceneLink> chain);
 std::span<const SceneLink> sceneChain();
 const SceneLink* findScene(const std::string& name);
-// A new scene of that class; null when it is unknown or not built yet.
+// A new scene of that class; null when it is unknown or has no factory.
 std::unique_ptr<mz::Scene> createScene(const std::string& name);
 // The first scene after the start-up scene that exists.
 const char* firstPlayableScene();
@@ -32,12 +32,12 @@ const char* firstPlayableScene();
 void setStartScene(const std::string& name);
 std::string sceneAfterPolicy();
 
-// Stands a factory in for a chain scene whose class is not built yet (tests
-// of the shared frame); null removes it.
+// Stands a factory in for a chain scene (tests put a stub in place of a
+// kitchen's neighbour); null removes it.
 void overrideSceneFactory(const std::string& name, SceneFactory factory);
 void clearSceneFactoryOverrides();
 
 enum class SceneExit { Back, Next, Home };
 // Replaces the running scene with a new instance of the target of `from`
-// through its fade. A target not built yet leads to a new `from` instead.
+// through its fade. A target that cannot be made leads to a new `from` instead.
 void goToLinkedScene(const std::string& from, SceneExit exit);

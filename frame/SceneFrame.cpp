@@ -120,6 +120,15 @@ void SceneFrame::completionEffect() {
     playEffect("sounds/completion.mp3", false);
 }
 
+bool SceneFrame::waitsForPlayer() const {
+    if (Director::instance().isInTransition() || loadingBg) return false;
+    if (exitLayer && exitLayer->isShown()) return false;
+    if (steps.holding()) return false;
+    for (const StepRow& row : steps.rows())
+        if (StepTable::enabled(row)) return true;
+    return false;
+}
+
 bool SceneFrame::isLeaving() const {
     const Director& d = Director::instance();
     return d.isInTransition() && getParent() && getParent() != d.getRunningScene();

@@ -39,6 +39,10 @@ public:
     // play out across the fade.
     void onExit() override;
 
+    const StepTable& stepTable() const { return steps; }
+    // Whether the scene waits for the player: entered, its loading screen
+    // and exit panel away, a step row enabled and no item held.
+    bool waitsForPlayer() const;
     // Restarts the burst and plays the completion chime.
     void completionEffect();
 

@@ -24,6 +24,16 @@ void StepTable::setRows(std::vector<StepRow> rows) {
     claimedRow_ = claimingTouch_ = -1;
 }
 
+bool StepTable::enabled(const StepRow& row) {
+    if (const auto* tap = std::get_if<TapStep>(&row)) return tap->enabledBy && *tap->enabledBy;
+    const auto& drag = std::get<DragStep>(row);
+    return drag.free && *drag.free;
+}
+
+Node* StepTable::target(const StepRow& row) {
+    return std::visit([](const auto& r) { return r.target; }, row);
+}
+
 bool StepTable::touchBegan(const Touch& touch, Vec2 p) {
     for (size_t i = 0; i < rows_.size(); ++i) {
         if (const auto* tap = std::get_if<TapStep>(&rows_[i])) {

@@ -80,6 +80,9 @@ public:
 
     void setRows(std::vector<StepRow> rows);
     const std::vector<StepRow>& rows() const { return rows_; }
+    // Whether the row may be used now: a tap row's flag, a drag row's free flag.
+    static bool enabled(const StepRow& row);
+    static mz::Node* target(const StepRow& row);
 
     // Tests every row in order at the design point `p`; true when a drag
     // row picked the touch up (the touch is then claimed).
@@ -88,6 +91,8 @@ public:
     void touchMoved(const mz::Touch& touch, mz::Vec2 p);
     // The claim ends with its touch; the flags stay as the row left them.
     void touchEnded(const mz::Touch& touch);
+    // Whether a finger holds an item of a drag row.
+    bool holding() const { return claimedRow_ >= 0; }
 
     // Whether `p` (design units) lies in the node's bounding box, taken in
     // the node's parent space.

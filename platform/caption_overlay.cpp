@@ -8,7 +8,8 @@
 
 #include "engine/core/log.h"
 #include "engine/director/director.h"
-#include "engine/render/render_context.h"
+#include "engine/nodes/scene.h"
+#include "platform/caption_layout.h"
 #include "engine/services/files.h"
 #include "engine/services/services.h"
 #include "engine/services/settings_store.h"
@@ -26,40 +27,63 @@ std::string cutWords(const std::string& words, size_t limit) {
     if (space != std::string::npos && space > limit / 2) end = space;
     return words.substr(0, end);
 }
-} // namespace
 
-std::map<std::string, std::string> CaptionOverlay::parse(const std::string& text) {
-    std::map<std::string, std::string> out;
+// Calls `take(path, words, mark)` for each well-formed line.
+template <typename Take>
+void eachLine(const std::string& text, Take take) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
         const auto tab = line.find('\t');
         if (tab == std::string::npos || tab == 0 || tab + 1 >= line.size()) continue;
-        std::string path = line.substr(0, tab);
-        std::string words = line.substr(tab + 1);
+        const auto mark = line.find('\t', tab + 1);
+        const std::string words = line.substr(tab + 1, mark == std::string::npos ? std::string::npos : mark - tab - 1);
+        if (words.empty()) continue;
+        take(line.substr(0, tab), words, mark == std::string::npos ? std::string() : line.substr(mark + 1));
+    }
+}
+} // namespace
+
+std::map<std::string, std::string> CaptionOverlay::parse(const std::string& text) {
+    std::map<std::string, std::string> out;
+    eachLine(text, [&](const std::string& path, std::string words, const std::string&) {
         if (words.size() > kMaxCaptionBytes) {
             mz::log("captions: the caption of %.100s holds %zu bytes; showing its first %zu",
                     mz::printable(path).c_str(), words.size(), kMaxCaptionBytes);
             words = cutWords(words, kMaxCaptionBytes);
         }
-        out[std::move(path)] = std::move(words);
-    }
+        out[path] = std::move(words);
+    });
     return out;
 }
 
-bool CaptionOverlay::load(std::string& error) {
+std::set<std::string> CaptionOverlay::instructions(const std::string& text) {
+    std::set<std::string> out;
+    eachLine(text, [&](const std::string& path, const std::string&, const std::string& mark) {
+        if (mark == "instruction") out.insert(path);
+    });
+    return out;
+}
+
+std::optional<std::string> CaptionOverlay::readFile(std::string& error) {
     const std::string file = mz::files().fullPathForFilename(kCaptionsFile);
     std::ifstream in(file, std::ios::binary);
     if (file.empty() || !in) {
         error = std::string("no captions file ") + kCaptionsFile + " in the asset tree";
-        return false;
+        return std::nullopt;
     }
     std::ostringstream text;
     text << in.rdbuf();
-    captions_ = parse(text.str());
+    return text.str();
+}
+
+bool CaptionOverlay::load(std::string& error) {
+    const auto text = readFile(error);
+    if (!text) return false;
+    captions_ = parse(*text);
     if (captions_.empty()) {
-        error = std::string("no captions in ") + file;
+        error = std::string("no captions in ") + mz::files().fullPathForFilename(kCaptionsFile);
         return false;
     }
     return true;
@@ -68,7 +92,6 @@ bool CaptionOverlay::load(std::string& error) {
 void CaptionOverlay::start(bool fromCommandLine, std::string why) {
     why_ = std::move(why);
     usable_ = why_.empty() && mz::textRasterizer() != nullptr;
-    if (usable_ && why_.empty()) label_ = mz::Label::create("", {kTextSize, kWrapWidth, {255, 255, 255, 255}, true});
     const bool on = fromCommandLine || mz::settings().getBool(kSettingKey, false);
     if (fromCommandLine) mz::settings().setBool(kSettingKey, true);
     enabled_ = false;
@@ -80,7 +103,6 @@ void CaptionOverlay::setEnabled(bool on) {
     const bool was = visible();
     enabled_ = on;
     if (on && !usable_) mz::logOnce("captions: none can be shown: " + (why_.empty() ? "no text service" : why_));
-    drawWords();
     if (visible() != was && observer_) observer_(current_, visible());
 }
 
@@ -94,20 +116,11 @@ bool CaptionOverlay::filter(const mz::InputEvent& event) {
     return true;
 }
 
-// The words are drawn into the label only while they can be seen, so a
-// game played without captions never rasterises text.
-void CaptionOverlay::drawWords() {
-    if (!label_ || !visible() || labelWords_ == current_) return;
-    label_->setString(current_);
-    labelWords_ = current_;
-}
-
 void CaptionOverlay::change(std::string text, unsigned id) {
     const bool wasVisible = visible();
     const std::string was = current_;
     current_ = std::move(text);
     currentId_ = id;
-    drawWords();
     if (!observer_) return;
     if (wasVisible && (!visible() || current_ != was)) observer_(was, false);
     if (visible() && (!wasVisible || current_ != was)) observer_(current_, true);
@@ -141,44 +154,25 @@ void CaptionOverlay::update() {
     if (over) change({}, 0);
 }
 
-namespace {
-void box(mz::DrawList& list, float x0, float y0, float x1, float y1, mz::Color4B c) {
-    mz::Vertex q[4] = {{x0, y1, c, 0, 0}, {x1, y1, c, 0, 0}, {x1, y0, c, 0, 0}, {x0, y0, c, 0, 0}};
-    list.addQuad(nullptr, mz::BlendMode::Normal, q);
-}
-
-// A rounded rectangle in window pixels (lo: top left, hi: bottom right) out
-// of upright strips that never overlap: a half-transparent colour drawn
-// twice along a shared edge would show seams.
-void roundedBand(mz::DrawList& list, mz::Vec2 lo, mz::Vec2 hi, float radius, mz::Color4B colour) {
-    const float r = std::floor(std::min({radius, (hi.x - lo.x) / 2, (hi.y - lo.y) / 2}));
-    box(list, lo.x, lo.y + r, hi.x, hi.y - r, colour);
-    for (int row = 0; row < static_cast<int>(r); ++row) {
-        // How far the corner's circle reaches in at this row, from its middle.
-        const float dy = r - (static_cast<float>(row) + 0.5f);
-        const float inset = r - std::sqrt(std::max(0.0f, r * r - dy * dy));
-        const float top = lo.y + static_cast<float>(row), bottom = hi.y - static_cast<float>(row) - 1;
-        box(list, lo.x + inset, top, hi.x - inset, top + 1, colour);
-        box(list, lo.x + inset, bottom, hi.x - inset, bottom + 1, colour);
-    }
-}
-} // namespace
-
 void CaptionOverlay::draw(mz::DrawList& list, const mz::GLView& view) {
-    if (!visible() || !label_ || !label_->hasText()) return;
-    const mz::Size text = label_->getContentSize();
+    // The words are rasterised only while they can be seen, so a game played
+    // without captions never draws text; at the window's scale, so they are
+    // as sharp in fullscreen as at the design size.
+    band_ = {};
+    if (!visible()) return;
+    const float scale = view.getScaleY();
+    if (scale <= 0 || !words_.set(current_, {kTextSize, kWrapWidth, {255, 255, 255, 255}, true}, scale)) return;
+    const mz::Size text = words_.size();
     const mz::Size design = view.getDesignResolutionSize();
-    // Design units, origin bottom left: the band centred at the bottom.
-    const float w = text.width + 2 * kPadX, h = text.height + 2 * kPadY;
-    const float x = (design.width - w) / 2, y = kBottom;
+    // Design units, origin bottom left: the band's size and where it goes.
+    const mz::Size band{text.width / scale + 2 * kPadX, text.height / scale + 2 * kPadY};
+    const mz::Scene* scene = mz::Director::instance().getRunningScene();
+    const float y = captionBandY(band, design, scene ? captionObstacles(*scene, design) : std::vector<mz::Rect>{}, kBottom);
+    band_ = {(design.width - band.width) / 2, y, band.width, band.height};
     const mz::Affine toWindow = view.designToWindow();
-    const mz::Vec2 a = toWindow.apply({x, y + h}), b = toWindow.apply({x + w, y});  // top left, bottom right in pixels
-    roundedBand(list, a, b, kRadius * view.getScaleY(), {20, 20, 30, 170});
-    label_->setAnchorPoint({0.5f, 0.5f});
-    label_->setPosition({design.width / 2, y + h / 2});
-    mz::RenderContext ctx;
-    label_->visit(ctx, toWindow, 0);
-    mz::DrawList words;
-    ctx.finish(words);
-    list.append(words);
+    const mz::Vec2 a = toWindow.apply({(design.width - band.width) / 2, y + band.height});  // top left, pixels
+    const mz::Vec2 lo{std::round(a.x), std::round(a.y)};
+    const mz::Vec2 hi{lo.x + std::round(text.width + 2 * kPadX * scale), lo.y + std::round(text.height + 2 * kPadY * scale)};
+    overlayRoundedBox(list, lo, hi, kRadius * scale, {20, 20, 30, 170});
+    words_.draw(list, {lo.x + std::round(kPadX * scale), lo.y + std::round(kPadY * scale)}, view.getFrameSize().height);
 }

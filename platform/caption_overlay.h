@@ -1,6 +1,8 @@
 #pragma once
-// Captions: while a spoken line plays, its words at the bottom of the
-// picture on a rounded, half-transparent band. An overlay of the desktop
+// Captions: while a spoken line plays, its words on a rounded,
+// half-transparent band at the bottom of the picture, or wherever else it
+// covers no button and no bar of the scene (caption_layout.h); the words are
+// rasterised at the window's own size. An overlay of the desktop
 // program and the runner, drawn over every scene and known to none, fed by
 // the audio player's calls: a line with a caption replaces the one shown;
 // its end, its stop or a stop of all effects takes the caption away. The
@@ -10,12 +12,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "engine/nodes/input.h"
 #include "engine/render/view.h"
 #include "engine/render/draw_list.h"
-#include "engine/nodes/label.h"
+#include "platform/overlay_drawing.h"
 #include "engine/services/audio.h"
 
 class CaptionOverlay {
@@ -26,8 +30,9 @@ public:
     // Design units: the words' height, the widest line, the band's margins.
     static constexpr int kTextSize = 34;
     static constexpr int kWrapWidth = 820;
-    // A spoken line's words fit a few lines of the band; more is cut here.
-    static constexpr size_t kMaxCaptionBytes = 400;
+    // Three times the longest line the game speaks, four lines of the band;
+    // more is cut here.
+    static constexpr size_t kMaxCaptionBytes = 160;
     static constexpr float kPadX = 24, kPadY = 12, kBottom = 18, kRadius = 18;
 
     CaptionOverlay();
@@ -37,8 +42,14 @@ public:
     // reason when it is missing or holds no caption.
     [[nodiscard]] bool load(std::string& error);
     // Parses "path<TAB>words" lines; '#' lines are comments. Words beyond
-    // kMaxCaptionBytes are cut, with a log line.
+    // kMaxCaptionBytes are cut, with a log line. A third field
+    // ("instruction") marks a line, see instructions().
     static std::map<std::string, std::string> parse(const std::string& text);
+    // The paths of the lines marked "instruction": what the teacher tells
+    // the player to do now.
+    static std::set<std::string> instructions(const std::string& text);
+    // The captions file's text through the file service, or none (`error`).
+    static std::optional<std::string> readFile(std::string& error);
 
     // On from the command line, else as last chosen (off the first time).
     // `why` is the text service's failure, if it has none: said once when
@@ -56,6 +67,8 @@ public:
 
     // The words on screen now, empty when none.
     std::string shownText() const { return visible() ? current_ : std::string(); }
+    // Where the band was last drawn, design units (empty when none).
+    mz::Rect shownBand() const { return band_; }
     // Told of each caption shown or hidden (the runner's trace).
     void setObserver(std::function<void(const std::string& text, bool shown)> observer) {
         observer_ = std::move(observer);
@@ -64,14 +77,13 @@ public:
 private:
     bool visible() const { return enabled_ && usable_ && !current_.empty(); }
     void change(std::string text, unsigned id);
-    void drawWords();
 
     std::map<std::string, std::string> captions_;
     std::string current_;  // words of the line playing, shown or not
     unsigned currentId_ = 0;  // 0 for an unheard line, which ends at unheardUntil_
     double unheardUntil_ = 0;  // game seconds
-    std::unique_ptr<mz::Label> label_;
-    std::string labelWords_;  // what the label holds now
+    OverlayText words_;
+    mz::Rect band_;
     bool enabled_ = false;
     bool usable_ = false;
     std::string why_;

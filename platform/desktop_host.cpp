@@ -58,11 +58,7 @@ std::string DesktopHost::notSavedNotice(const std::string& why) { return "The ph
 
 void DesktopHost::install() {
     installed_ = true;
-    auto& services = mz::services();
-    if (!urls_) {
-        urls_ = services.urlOpener;
-        services.urlOpener = std::make_shared<StoreLinkOpener>(urls_, notice_);
-    }
+    watchStoreLinks();
     NDKHelper::setHostSender([this](const std::string& envelope) { receive(envelope); });
     auto& d = mz::Director::instance();
     d.setOverlayDrawer([this](mz::DrawList& list, const mz::GLView& view) {
@@ -75,14 +71,24 @@ void DesktopHost::install() {
 void DesktopHost::uninstall() {
     if (!installed_) return;
     installed_ = false;
-    if (urls_) {
-        mz::services().urlOpener = std::move(urls_);
-        urls_.reset();
-    }
+    stopWatchingStoreLinks();
     NDKHelper::setHostSender(nullptr);
     auto& d = mz::Director::instance();
     d.setOverlayDrawer(nullptr);
     d.setInputFilter(nullptr);
+}
+
+void DesktopHost::watchStoreLinks() {
+    if (urls_) return;
+    auto& services = mz::services();
+    urls_ = services.urlOpener;
+    services.urlOpener = std::make_shared<StoreLinkOpener>(urls_, notice_);
+}
+
+void DesktopHost::stopWatchingStoreLinks() {
+    if (!urls_) return;
+    mz::services().urlOpener = std::move(urls_);
+    urls_.reset();
 }
 
 int DesktopHost::bannerHeightFor(int pixelHeight) { return std::max(1, pixelHeight * 50 / 640); }
@@ -230,7 +236,7 @@ void DesktopHost::reply(const std::string& name, const std::string& paramsJson) 
 void DesktopHost::receive(const std::string& envelope) {
     const std::string name = messageName(envelope);
     if (name == "savePhoto") {
-        if (keepsPhotos_) savePhoto();
+        savePhoto();
         return;
     }
     if (!ads_) {
@@ -269,7 +275,9 @@ void DesktopHost::update() {
 
 void DesktopHost::savePhoto() {
     std::string why;
-    const auto saved = keepPhoto(mz::files().getWritablePath() + "GalleryImageName.png", picturesDir(), std::time(nullptr), &why);
+    const std::string data = mz::files().getWritablePath();
+    const std::string dir = keepsPhotos_ ? picturesDir() : data + "Pictures";
+    const auto saved = keepPhoto(data + "GalleryImageName.png", dir, std::time(nullptr), &why);
     notice_.show(saved ? savedNotice(*saved) : notSavedNotice(why));
 }
 

@@ -24,10 +24,14 @@
 
 class DesktopHost {
 public:
-    // `keepsPhotos` false: saved photos stay in the data directory (the
-    // runner plays against this host without touching the user's folders).
+    // `keepsPhotos` false: saved photos go to the data directory's Pictures
+    // folder (the runner plays against this host without touching the
+    // user's folders).
     explicit DesktopHost(bool ads = false, bool keepsPhotos = true) : ads_(ads), keepsPhotos_(keepsPhotos) {}
-    ~DesktopHost() { uninstall(); }
+    ~DesktopHost() {
+        uninstall();
+        stopWatchingStoreLinks();
+    }
     DesktopHost(const DesktopHost&) = delete;
     DesktopHost& operator=(const DesktopHost&) = delete;
     // Game seconds an interstitial stays before it closes by itself.
@@ -43,6 +47,9 @@ public:
     // links apart.
     void install();
     void uninstall();
+    // Only the part before the open-URL service (install does it too).
+    void watchStoreLinks();
+    void stopWatchingStoreLinks();
 
     // Banner height in window pixels for a window `pixelHeight` tall.
     static int bannerHeightFor(int pixelHeight);

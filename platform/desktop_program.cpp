@@ -18,6 +18,7 @@
 #include "platform/caption_overlay.h"
 #include "platform/desktop_host.h"
 #include "platform/log_file.h"
+#include "platform/reminders.h"
 
 namespace {
 // The window's icon, from the asset tree: the one the desktop's menus show.
@@ -79,8 +80,16 @@ int runDesktop(const GameOptions& options) {
     CaptionOverlay captions;
     if (std::string why; !captions.load(why)) mz::log("captions: %s", why.c_str());
     captions.start(options.captions, textServiceError());
-    mz::audio().setObserver([&captions](const mz::AudioEvent& e) { captions.onAudio(e); });
-    director.setOverlayDrawer([&host, &captions](mz::DrawList& list, const mz::GLView& view) {
+    // On unless the player turned them off.
+    Reminders reminders;
+    reminders.start(options.reminders, true);
+    if (std::string why; reminders.enabled() && !reminders.load(why)) mz::log("reminders: %s", why.c_str());
+    mz::audio().setObserver([&captions, &reminders](const mz::AudioEvent& e) {
+        captions.onAudio(e);
+        reminders.onAudio(e);
+    });
+    director.setOverlayDrawer([&host, &captions, &reminders](mz::DrawList& list, const mz::GLView& view) {
+        reminders.update();
         captions.update();
         captions.draw(list, view);
         host.update();

@@ -37,6 +37,7 @@
 #include "platform/caption_overlay.h"
 #include "platform/desktop_host.h"
 #include "platform/log_file.h"
+#include "platform/reminders.h"
 #include "platform/replay_script.h"
 #include "platform/scene_inspector.h"
 #include "platform/scripted_host.h"
@@ -71,8 +72,9 @@ int framesFor(double seconds, double interval) {
 
 class Runner {
 public:
-    Runner(const GameOptions& options, TraceWriter& trace, std::atomic<double>& now)
-        : options_(options), trace_(trace), now_(now), host_(trace), backend_(options.width, options.height) {
+    Runner(const GameOptions& options, TraceWriter& trace, std::atomic<double>& now, Reminders& reminders)
+        : options_(options), trace_(trace), now_(now), reminders_(reminders), host_(trace),
+          backend_(options.width, options.height) {
         backend_.setDrawEveryFrame(options.drawEveryFrame);
     }
 
@@ -82,6 +84,8 @@ public:
         if (options_.desktopHost) {
             // The window's host answers, as it would there; it draws nothing.
             desktop_.emplace(options_.ads, false);
+            desktop_->watchStoreLinks();
+            desktop_->notice().setObserver([this](const std::string& text) { trace_.notice(text); });
             host_.setAnswerer([this](const std::string& envelope) { desktop_->receive(envelope); });
             director().setInputFilter([this](const mz::InputEvent& e) { return desktop_->filter(e); });
         }
@@ -108,6 +112,7 @@ public:
         if (desktop_) {
             director().setInputFilter(nullptr);
             host_.setAnswerer(nullptr);
+            desktop_->stopWatchingStoreLinks();
         }
         host_.uninstall();
         mz::setFrameGrabber(nullptr);
@@ -129,6 +134,7 @@ private:
         backend_.pollEvents(d);
         d.mainLoop(static_cast<float>(backend_.frameDelta(d.getAnimationInterval())));
         if (desktop_) desktop_->update();
+        reminders_.update();
         backend_.present(d.drawList());
         if (options_.frameStats) {
             const std::chrono::duration<double> work = std::chrono::steady_clock::now() - start;
@@ -280,6 +286,7 @@ private:
     const GameOptions& options_;
     TraceWriter& trace_;
     std::atomic<double>& now_;
+    Reminders& reminders_;
     ScriptedHost host_;
     std::optional<DesktopHost> desktop_;
     mz::HeadlessBackend backend_;
@@ -307,15 +314,18 @@ std::optional<std::string> readScript(const std::string& path, std::string& erro
 }
 
 // Everything the game reports, into the trace.
-void wireObservers(TraceWriter& trace, LogFile& logFile, CaptionOverlay& captions, bool logToStderr) {
+void wireObservers(TraceWriter& trace, LogFile& logFile, CaptionOverlay& captions, Reminders& reminders,
+                   bool logToStderr) {
     StepTable::setObserver([&trace](const StepFired& s) { trace.step(s.step, s.scene, s.how); });
     mz::Director::instance().setSceneObserver([&trace](mz::Scene* scene, const char* phase) {
         trace.scene(scene->getName().empty() ? scene->className() : scene->getName(), phase);
     });
-    mz::audio().setObserver([&trace, &captions](const mz::AudioEvent& e) {
+    mz::audio().setObserver([&trace, &captions, &reminders](const mz::AudioEvent& e) {
         trace.audio(e);
         captions.onAudio(e);
+        reminders.onAudio(e);
     });
+    reminders.setObserver([&trace](const std::string& path) { trace.reminder(path); });
     captions.setObserver([&trace](const std::string& text, bool shown) { trace.caption(text, shown); });
     mz::Director::instance().setOverlayDrawer([&captions](mz::DrawList& list, const mz::GLView& view) {
         captions.update();
@@ -393,13 +403,17 @@ int runHeadless(const GameOptions& options) {
     LogFile logFile;
     if (std::string why; !logFile.open(mz::files().getWritablePath() + kLogFileName, why)) report(*trace, why);
     CaptionOverlay captions;
-    wireObservers(*trace, logFile, captions, traceIsFile && logToStandardError(options));
+    Reminders reminders;
+    wireObservers(*trace, logFile, captions, reminders, traceIsFile && logToStandardError(options));
     if (std::string why; !captions.load(why)) mz::log("captions: %s", why.c_str());
     captions.start(options.captions, textServiceError());
+    // Off unless asked for: a replay plays the game as it is.
+    reminders.start(options.reminders, false);
+    if (std::string why; reminders.enabled() && !reminders.load(why)) mz::log("reminders: %s", why.c_str());
 
     Outcome outcome;
     {
-        Runner runner(options, *trace, now);
+        Runner runner(options, *trace, now, reminders);
         outcome = runner.play(script.commands);
         // The last event is the exit: nothing the teardown does is traced.
         runner.uninstall();

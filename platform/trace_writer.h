@@ -96,6 +96,10 @@ public:
     void caption(const std::string& text, bool shown) {
         event("caption", JsonFields().string("text", text).boolean("shown", shown));
     }
+    // A notice of the desktop host (--host desktop).
+    void notice(const std::string& text) { event("notice", JsonFields().string("text", text)); }
+    // The teacher says her instruction again (the line's path).
+    void reminder(const std::string& path) { event("reminder", JsonFields().string("path", path)); }
     // A step row fired: its step name, the scene, and how ("tap", "pick-up", "drop").
     void step(std::string_view name, std::string_view scene, std::string_view how) {
         event("step", JsonFields().string("name", name).string("scene", scene).string("how", how));

@@ -9,6 +9,9 @@
 #include "frame/SceneFactory.h"
 #include "scenes/KitchenKit.h"
 
+// The log lines this file writes ("log nutsMakeing1 Crashed Start 1", "log nutsMakeing did finsih"...) are the game's own and stay letter
+// for letter, spelling included: they only look like leftover debugging.
+
 using namespace mz;
 using namespace kitchen;
 

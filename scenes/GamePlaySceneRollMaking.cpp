@@ -8,6 +8,9 @@
 #include "frame/SceneFactory.h"
 #include "scenes/KitchenKit.h"
 
+// The log lines this file writes ("roll meat1" to "roll meat15") are the game's own and stay letter
+// for letter, spelling included: they only look like leftover debugging.
+
 using namespace mz;
 using namespace kitchen;
 

@@ -16,7 +16,7 @@
 #include "scenes/Splash.h"
 
 namespace {
-// Scenes whose class is not built yet have no factory.
+// Every scene of the game, in the order of play.
 constexpr std::array kChain = {
     // name                          factory               back                         next                          home        fade
     SceneLink{"Policy",                   &Policy::createScene, nullptr,                    "Splash",                      nullptr,    0.5f},

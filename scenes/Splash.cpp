@@ -11,6 +11,9 @@
 #include "frame/SceneFactory.h"
 #include "frame/SettingsKeys.h"
 
+// The log lines this file writes ("load next scene crash") are the game's own and stay letter
+// for letter, spelling included: they only look like leftover debugging.
+
 using namespace mz;
 
 std::unique_ptr<Splash> Splash::create() { return createSceneLayer<Splash>(); }

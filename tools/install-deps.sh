@@ -4,15 +4,15 @@
 set -euo pipefail
 
 build_packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
+  cmake ninja-build g++ clang libclang-rt-14-dev llvm pkg-config
   libsdl2-dev libsdl2-image-dev libpng-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core
   libsqlite3-dev libcurl4-openssl-dev libjansson-dev libplist-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 # Tests run the window back end under a virtual X server, bare and with a
 # window manager, the host boundary in a real JVM, and the installed desktop
-# entry is validated.
-test_packages=(xvfb xauth openbox openjdk-17-jdk-headless desktop-file-utils)
+# entry is validated; the window suite plays keys and clicks through XTEST.
+test_packages=(xvfb xauth openbox openjdk-17-jdk-headless desktop-file-utils libxtst6)
 # Only regenerating the asset tree needs these.
 asset_packages=(libcairo2-dev espeak-ng sox libsox-fmt-mp3 lame)
 

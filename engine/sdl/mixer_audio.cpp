@@ -48,6 +48,17 @@ bool MixerAudioPlayer::openDevice() {
     // game's sounds will stay silent.
     if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0)
         logOnce(std::string("audio: no MP3 decoder: ") + Mix_GetError());
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    // The limiter works on the device's 16-bit samples; another format (which
+    // the mixer does not choose) is played as mixed.
+    if (Mix_QuerySpec(&rate, &format, &channels) && format == AUDIO_S16SYS) {
+        limiter_ = std::make_unique<MixLimiter>(kMixGain, kMixCeiling, rate);
+        limiterChannels_ = channels;
+        Mix_SetPostMix(&MixerAudioPlayer::limit, this);
+    } else {
+        logOnce("audio: the device does not take 16-bit samples; the mix plays without its gain");
+    }
     Mix_AllocateChannels(kFirstChannels);
     channelIds_.assign(kFirstChannels, 0);
     Mix_VolumeMusic(mixVolume(musicVolume_ * kMusicLevel));
@@ -55,8 +66,15 @@ bool MixerAudioPlayer::openDevice() {
     return true;
 }
 
+void MixerAudioPlayer::limit(void* self, uint8_t* stream, int bytes) {
+    auto* player = static_cast<MixerAudioPlayer*>(self);
+    if (!player->limiter_ || bytes <= 0) return;
+    player->limiter_->process(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(bytes) / 2, player->limiterChannels_);
+}
+
 MixerAudioPlayer::~MixerAudioPlayer() {
     if (silent_) return;
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltMusic();
     Mix_HaltChannel(-1);
     if (music_) Mix_FreeMusic(music_);

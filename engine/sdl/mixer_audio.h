@@ -5,11 +5,13 @@
 //
 // Pitch other than 1.0 is not supported: such an effect plays at its normal
 // pitch (logged once). The game itself only plays at 1.0.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/sdl/mix_limiter.h"
 #include "engine/services/audio.h"
 
 struct Mix_Chunk;
@@ -48,6 +50,10 @@ public:
     // clipping. The asset tree is levelled for them.
     static constexpr float kEffectLevel = 0.5f;
     static constexpr float kMusicLevel = 0.5f;
+    // The finished mix is made this much louder (about 8 dB: speech near
+    // -16 dBFS RMS), its peaks held under kMixCeiling by a limiter.
+    static constexpr float kMixGain = 2.5f;
+    static constexpr float kMixCeiling = 0.891f;  // -1 dBFS
 
 private:
     bool openDevice();
@@ -56,7 +62,12 @@ private:
     int freeChannel();
     int channelOf(unsigned id) const;
 
+    static void limit(void* self, uint8_t* stream, int bytes);
+
     AudioPathResolver resolver_;
+    // Touched by the audio thread only, once the device plays.
+    std::unique_ptr<MixLimiter> limiter_;
+    int limiterChannels_ = 2;
     std::unique_ptr<SilentAudioPlayer> silent_; // set when there is no device
     bool ownsAudioSubsystem_ = false;
 

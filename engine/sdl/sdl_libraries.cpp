@@ -54,6 +54,9 @@ MZ_FORWARD_VOID(mixer(), failed, Mix_PauseMusic, (void), ())
 MZ_FORWARD_VOID(mixer(), failed, Mix_ResumeMusic, (void), ())
 MZ_FORWARD(mixer(), failed, 0, int, Mix_Playing, (int channel), (channel))
 MZ_FORWARD(mixer(), failed, 0, int, Mix_PlayingMusic, (void), ())
+MZ_FORWARD(mixer(), failed, 0, int, Mix_QuerySpec, (int* frequency, Uint16* format, int* channels),
+           (frequency, format, channels))
+MZ_FORWARD_VOID(mixer(), failed, Mix_SetPostMix, (void (*mixFunc)(void*, Uint8*, int), void* arg), (mixFunc, arg))
 
 MZ_FORWARD(fonts(), failed, -1, int, TTF_Init, (void), ())
 MZ_FORWARD_VOID(fonts(), failed, TTF_Quit, (void), ())

@@ -46,6 +46,13 @@ MZ_FORWARD(network(), failed, nullptr, CURLMsg*, curl_multi_info_read, (CURLM * 
 
 // The two calls that take one argument of any type: its type follows from
 // the option's number range, as the library reads it.
+// Their last named parameter is an enum, as the library declares them; clang
+// warns on va_start after a parameter whose type promotes, though an enum of
+// int's size is passed as an int here.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wvarargs"
+#endif
 extern "C" CURLcode(curl_easy_setopt)(CURL* easy, CURLoption option, ...) {
     static const auto set = real<CURLcode(CURL*, CURLoption, ...)>("curl_easy_setopt");
     if (!set) {
@@ -79,3 +86,6 @@ extern "C" CURLcode(curl_easy_getinfo)(CURL* easy, CURLINFO info, ...) {
     va_end(args);
     return get(easy, info, out);
 }
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif

@@ -5,7 +5,7 @@
 //
 // A write always takes effect for the running game; if it cannot be made
 // durable the store logs it and carries on (the game never hears of it).
-// Implementations: SqliteSettingsStore (engine/settings_sqlite.h) and
+// Implementations: SqliteSettingsStore (engine/services/settings_sqlite.h) and
 // InMemorySettingsStore below.
 #include <functional>
 #include <map>

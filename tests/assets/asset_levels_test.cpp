@@ -133,4 +133,23 @@ TEST_F(AssetLevels, TheUsualOverlapMixesWithoutClippingAtTheMixersLevels) {
     EXPECT_LT(20 * std::log10(peak / 32768.0), -1.0);
 }
 
+// As the family hears it: each spoken line, at its channel's level and the
+// mix's gain, near -16 dBFS RMS (the loudness of other desktop programs).
+TEST_F(AssetLevels, SpeechIsAboutMinus16InTheMix) {
+    const double mixDb = 20 * std::log10(mz::MixerAudioPlayer::kEffectLevel * mz::MixerAudioPlayer::kMixGain);
+    std::vector<double> speech;
+    std::ifstream in(kRoot + "/tools/assetgen/manifest.txt");
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("| sound | say:") == std::string::npos) continue;
+        const std::string path = line.substr(0, line.find(" |"));
+        const double db = level(samples(path)).rmsDb + mixDb;
+        EXPECT_GT(db, -20.0) << path << " " << db;
+        EXPECT_LT(db, -12.0) << path << " " << db;
+        speech.push_back(db);
+    }
+    ASSERT_GT(speech.size(), 20u);
+    std::sort(speech.begin(), speech.end());
+    EXPECT_NEAR(speech[speech.size() / 2], -16.0, 1.5) << "median of " << speech.size() << " lines";
+}
+
 } // namespace

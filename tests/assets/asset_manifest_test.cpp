@@ -134,15 +134,53 @@ std::map<std::string, std::string> spokenLines() {
     return out;
 }
 
-std::map<std::string, std::string> captionsFile() {
+// The captions file's words by path; `marked` gets the paths of the lines
+// marked as instructions.
+std::map<std::string, std::string> captionsFile(std::set<std::string>* marked = nullptr) {
     std::map<std::string, std::string> out;
     std::ifstream in(kRoot / "assets/captions.txt");
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#') continue;
         const auto tab = line.find('\t');
-        if (tab != std::string::npos) out[line.substr(0, tab)] = line.substr(tab + 1);
+        if (tab == std::string::npos) continue;
+        const auto mark = line.find('\t', tab + 1);
+        out[line.substr(0, tab)] = line.substr(tab + 1, mark == std::string::npos ? std::string::npos : mark - tab - 1);
+        if (mark != std::string::npos && line.substr(mark + 1) == "instruction" && marked)
+            marked->insert(line.substr(0, tab));
     }
     return out;
+}
+
+// The manifest's sounds marked "instruction" in their sixth field.
+std::set<std::string> markedInstructions() {
+    std::set<std::string> out;
+    std::ifstream in(kRoot / "tools/assetgen/manifest.txt");
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> f;
+        std::stringstream ss(line);
+        for (std::string part; std::getline(ss, part, '|');) f.push_back(part);
+        if (f.size() == 6 && f[5].find("instruction") != std::string::npos) {
+            std::string path = f[0];
+            while (!path.empty() && path.back() == ' ') path.pop_back();
+            out.insert(path);
+        }
+    }
+    return out;
+}
+
+// The lines the teacher may say again are the manifest's instructions, and
+// each kitchen's start line is one of them.
+TEST(AssetManifest, TheCaptionsMarkTheManifestsInstructions) {
+    std::set<std::string> marked;
+    captionsFile(&marked);
+    EXPECT_EQ(marked, markedInstructions());
+    for (const char* start : {"sounds/3rd-scene-cutting/speaking/start.mp3", "sounds/6th-scene-fruits-cutting/speaking/start.mp3",
+                              "sounds/8th-meat-machine/speaking/start.mp3", "sounds/11th-meat-machine/speaking/start.mp3",
+                              "sounds/13th-mix-tomatoo/speaking/start.mp3", "sounds/16th-scene-eat/speaking/start.mp3"})
+        EXPECT_TRUE(marked.contains(start)) << start;
+    for (const char* praise : {"sounds/3rd-scene-cutting/speaking/onion.mp3", "sounds/7th-mayonnaise/speaking/end.mp3"})
+        EXPECT_FALSE(marked.contains(praise)) << praise;
 }
 
 TEST(AssetManifest, EverySpokenSoundHasItsWordsAsCaption) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -381,6 +383,53 @@ TEST_F(MixerTest, WithoutADeviceItPlaysSilently) {
     audio.stopEffect(id);
     EXPECT_FALSE(audio.isEffectPlaying(id));
     EXPECT_EQ(observed.size(), 3u);
+}
+
+} // namespace
+} // namespace mz
+
+namespace mz {
+namespace {
+
+// The mix's last stage: a quiet mix comes out the gain louder, a loud one
+// never over the ceiling, and the gain comes back once the loud part is over.
+TEST(MixLimiterTest, GainsQuietMixesAndHoldsLoudOnesUnderTheCeiling) {
+    constexpr int kRate = 44100;
+    const float ceiling = MixerAudioPlayer::kMixCeiling * 32767.0f;
+    auto tone = [](double amplitude, int frames) {
+        std::vector<int16_t> s(static_cast<size_t>(frames) * 2);
+        for (int i = 0; i < frames; ++i)
+            s[2 * i] = s[2 * i + 1] = static_cast<int16_t>(std::lround(amplitude * 32767 * std::sin(i * 2 * M_PI * 440 / kRate)));
+        return s;
+    };
+    MixLimiter limiter(MixerAudioPlayer::kMixGain, MixerAudioPlayer::kMixCeiling, kRate);
+    struct Case {
+        double amplitude;  // of full scale, as mixed
+        double expectedPeak;  // of full scale, after the stage
+    } cases[] = {{0.1, 0.1 * MixerAudioPlayer::kMixGain}, {0.3, 0.3 * MixerAudioPlayer::kMixGain},
+                 {0.6, MixerAudioPlayer::kMixCeiling}, {1.0, MixerAudioPlayer::kMixCeiling}};
+    for (const Case& c : cases) {
+        // Half a second of quiet first, so each case starts at the full gain.
+        auto quiet = tone(0.0, kRate / 2);
+        limiter.process(quiet.data(), quiet.size(), 2);
+        auto s = tone(c.amplitude, kRate / 4);
+        limiter.process(s.data(), s.size(), 2);
+        int peak = 0;
+        for (int16_t v : s) peak = std::max(peak, std::abs(static_cast<int>(v)));
+        EXPECT_LE(peak, static_cast<int>(ceiling) + 1) << c.amplitude;
+        EXPECT_NEAR(peak / 32767.0, c.expectedPeak, 0.01) << c.amplitude;
+    }
+    // After the loud tone: back to the full gain within a second of quiet,
+    // rising smoothly (never a jump of more than 1 % a block).
+    EXPECT_LT(limiter.currentGain(), 1.0f);
+    float last = limiter.currentGain();
+    for (int block = 0; block < kRate / MixLimiter::kBlockFrames; ++block) {
+        std::vector<int16_t> s(MixLimiter::kBlockFrames * 2, 100);
+        limiter.process(s.data(), s.size(), 2);
+        EXPECT_LE(limiter.currentGain(), last * 1.01f);
+        last = limiter.currentGain();
+    }
+    EXPECT_FLOAT_EQ(limiter.currentGain(), MixerAudioPlayer::kMixGain);
 }
 
 } // namespace

@@ -532,9 +532,9 @@ TEST_F(BridgeTest, DeepOrHugeMessagesAreDroppedWithALogLineBeforeTheyReachAnythi
     EXPECT_TRUE(calls->data.isArray());
 }
 
-TEST_F(BridgeTest, ArbitraryBytesNeverCrash) {
+TEST_F(BridgeTest, ArbitraryBytesNeverCrashAndLeaveTheBridgeWorking) {
     auto calls = std::make_shared<Calls>();
-    listen("AdSelectors", "onCloseReturn", calls);
+    Recorder* recorder = listen("AdSelectors", "onCloseReturn", calls);
     listen("bannerSel", "returnFromBanner", calls);
     const std::vector<std::string> seeds = {
         envelope("onCloseReturn", R"({"a":[1,2.5e300,{"b":null}],"c":"\u00e9\ud83c\udf55"})"),
@@ -558,7 +558,20 @@ TEST_F(BridgeTest, ArbitraryBytesNeverCrash) {
     }
     testing::internal::GetCapturedStderr();
     frames(1);
-    SUCCEED();
+
+    // Whatever got through reached only what it may: the two entries stand,
+    // a banner report writes only the banner keys and asks only to hide the ad.
+    EXPECT_EQ(names(), (std::vector<std::string>{"onCloseReturn", "returnFromBanner"}));
+    for (const auto& [key, value] : store->values()) EXPECT_TRUE(key == "scaleY" || key == "adData") << key;
+    for (const auto& text : sent) EXPECT_EQ(text, kHideAd);
+    // And the next well-formed message is delivered as ever, once.
+    const int before = calls->count;
+    NDKHelper::receiveFromHost(envelope("onCloseReturn", R"({"ok":"yes"})"));
+    frames(1);
+    EXPECT_EQ(calls->count, before + 1);
+    EXPECT_EQ(calls->target, recorder);
+    ASSERT_TRUE(calls->hadData);
+    EXPECT_EQ(calls->data, Value::dictionary({{"ok", "yes"}}));
 }
 
 // --- conversion --------------------------------------------------------------------------

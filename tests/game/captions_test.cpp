@@ -4,8 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <tuple>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +18,8 @@
 #include "engine/sdl/sdl_text.h"
 #include "game_fixture.h"
 #include "engine/core/log.h"
+#include "frame/SceneChain.h"
+#include "platform/caption_layout.h"
 #include "platform/caption_overlay.h"
 #include "platform/game_setup.h"
 #include "platform/headless_runner.h"
@@ -35,13 +42,25 @@ TEST(CaptionsFile, ParsesPathTabWordsAndSkipsTheRest) {
     EXPECT_EQ(map.at("sounds/b c.mp3"), "Two words");
 }
 
+TEST(CaptionsFile, AThirdFieldMarksAnInstructionAndIsNoPartOfTheWords) {
+    const std::string text = "sounds/start.mp3\tTap the onion.\tinstruction\r\n"
+                             "sounds/onion.mp3\tOnion!\n"
+                             "sounds/odd.mp3\tWell done\tpraise\n"
+                             "sounds/bare.mp3\t\tinstruction\n";
+    const auto words = CaptionOverlay::parse(text);
+    EXPECT_EQ(words.at("sounds/start.mp3"), "Tap the onion.");
+    EXPECT_EQ(words.at("sounds/odd.mp3"), "Well done");
+    EXPECT_FALSE(words.contains("sounds/bare.mp3"));
+    EXPECT_EQ(CaptionOverlay::instructions(text), std::set<std::string>{"sounds/start.mp3"});
+}
+
 TEST(CaptionsFile, ALongCaptionIsCutToWhatTheBandCanHold) {
     const std::string sentence = "Now we cut the onion. ";
     std::string many;
     while (many.size() < 200000) many += sentence;
     const std::string word(20000, 'w');
-    std::string accents;
-    while (accents.size() < 1000) accents += "\xc3\xa9"; // no space to cut at
+    std::string accents = "a"; // then two bytes a letter, none a space: the bound falls inside one
+    while (accents.size() < 400) accents += "\xc3\xa9";
     mz::LogCapture log;
     const auto map = CaptionOverlay::parse("sounds/long.mp3\t" + many + "\nsounds/word.mp3\t" + word +
                                            "\nsounds/accents.mp3\t" + accents + "\nsounds/short.mp3\tHello!\n");
@@ -51,10 +70,10 @@ TEST(CaptionsFile, ALongCaptionIsCutToWhatTheBandCanHold) {
     EXPECT_GT(cut.size(), CaptionOverlay::kMaxCaptionBytes / 2);
     EXPECT_EQ(many.compare(0, cut.size() + 1, cut + " "), 0) << "cut at a space";
     EXPECT_EQ(map.at("sounds/word.mp3"), word.substr(0, CaptionOverlay::kMaxCaptionBytes));
-    EXPECT_EQ(map.at("sounds/accents.mp3"), accents.substr(0, CaptionOverlay::kMaxCaptionBytes)) << "whole characters";
+    EXPECT_EQ(map.at("sounds/accents.mp3"), accents.substr(0, CaptionOverlay::kMaxCaptionBytes - 1)) << "whole letters";
     EXPECT_EQ(map.at("sounds/short.mp3"), "Hello!");
     ASSERT_EQ(log.lines().size(), 3u);
-    EXPECT_EQ(log.lines()[1], "captions: the caption of sounds/word.mp3 holds 20000 bytes; showing its first 400");
+    EXPECT_EQ(log.lines()[1], "captions: the caption of sounds/word.mp3 holds 20000 bytes; showing its first 160");
 }
 
 // A whole run of the runner with captions on or off; its trace's lines.
@@ -85,40 +104,51 @@ protected:
     mz::test::TempDir dir;
 };
 
-// Counts pixels of the bottom band's area: the words are near white, the
-// band around them dark; the kitchen's loading screen there is neither.
+// Counts pixels of rows y0 .. y1 (from the top): the words are near white,
+// the band around them dark; the kitchen's loading screen is neither; and
+// how many pixels differ from `other` there.
 struct BandPixels {
-    int white = 0, dark = 0;
+    int white = 0, dark = 0, changed = 0;
 };
-BandPixels bandPixels(const std::string& png) {
+std::optional<mz::DecodedImage> decode(const std::string& png) {
     mz::SdlImageDecoder decoder;
     std::string error;
     auto img = decoder.decodeFile(png, error);
     EXPECT_TRUE(img) << error;
+    return img;
+}
+BandPixels bandPixels(const mz::DecodedImage& img, int y0, int y1, const mz::DecodedImage* other = nullptr) {
     BandPixels b;
-    if (!img) return b;
-    // The band: centred, about 40 .. 120 px above the bottom of 640.
-    for (int y = img->height - 75; y < img->height - 25; ++y)
-        for (int x = 120; x < img->width - 120; ++x) {
-            const uint8_t* p = &img->rgba[(static_cast<size_t>(y) * static_cast<size_t>(img->width) + static_cast<size_t>(x)) * 4];
+    for (int y = y0; y < y1; ++y)
+        for (int x = 120; x < img.width - 120; ++x) {
+            const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)) * 4;
+            const uint8_t* p = &img.rgba[at];
             if (p[0] > 235 && p[1] > 235 && p[2] > 235) ++b.white;
             if (p[0] < 110 && p[1] < 110 && p[2] < 110) ++b.dark;
+            if (other && std::memcmp(p, &other->rgba[at], 4) != 0) ++b.changed;
         }
     return b;
 }
 
-TEST_F(CaptionRunTest, TheBandShowsLegibleWordsOnlyWithCaptionsOn) {
+// On the loading screen the bar is at the bottom: the band goes to the top
+// and leaves the bar as it is.
+TEST_F(CaptionRunTest, TheBandShowsLegibleWordsOnlyWithCaptionsOnAndLeavesTheBarClear) {
     const std::string script = "until scene GamePlayScenePizzaMaking 5\nwait 1\ncapture shot.png\nquit\n";
     // Off first: once on, the data directory remembers it.
     run(script, false);
-    const BandPixels off = bandPixels((dir.path() / "data/shot.png").string());
+    const auto off = decode((dir.path() / "data/shot.png").string());
     run(script, true);
-    const BandPixels on = bandPixels((dir.path() / "data/shot.png").string());
+    const auto on = decode((dir.path() / "data/shot.png").string());
+    ASSERT_TRUE(on && off);
+    // The top band, about 18 .. 82 px below the top of 640.
+    const BandPixels top = bandPixels(*on, 25, 75), bare = bandPixels(*off, 25, 75);
     // White letters on a dark band: thousands of each; without captions, neither.
-    EXPECT_GT(on.white, 3000);
-    EXPECT_GT(on.dark, 10000);
-    EXPECT_LT(off.white, 200);
-    EXPECT_LT(off.dark, 200);
+    EXPECT_GT(top.white, 3000);
+    EXPECT_GT(top.dark, 10000);
+    EXPECT_LT(bare.white, 1000);  // the sparkles of the loading screen
+    EXPECT_LT(bare.dark, 200);
+    // The bar's rows (about 80 .. 130 px above the bottom) are untouched.
+    EXPECT_EQ(bandPixels(*on, on->height - 135, on->height - 75, &*off).changed, 0);
 }
 
 TEST_F(CaptionRunTest, OffByDefaultAndRememberedOnceChosen) {
@@ -226,6 +256,48 @@ TEST_F(CaptionOverlayTest, TheNextLineReplacesTheCaptionAndTheEarlierLinesStopLe
     EXPECT_EQ(overlay.shownText(), "Capsicum!");
     overlay.onAudio(mz::AudioEvent::stopEffect(b));
     EXPECT_EQ(overlay.shownText(), "");
+}
+
+// Every scene of the chain, while its loading screen shows and once its
+// buttons are there, in a small, the design's and a fullscreen-sized
+// picture: the band with the longest line covers no button and no bar.
+TEST_F(CaptionOverlayTest, TheBandCoversNoButtonOrBarInAnySceneAtAnySize) {
+    overlay.start(true, "");
+    std::ifstream in(std::string(MZ_SOURCE_DIR) + "/assets/captions.txt");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string longest, path;
+    for (const auto& [file, words] : CaptionOverlay::parse(text))
+        if (words.size() > longest.size()) std::tie(path, longest) = std::tie(file, words);
+    ASSERT_FALSE(longest.empty());
+    const mz::Size design = director().getOpenGLView()->getDesignResolutionSize();
+    for (const SceneLink& link : sceneChain()) {
+        if (!link.create) continue;
+        director().replaceScene(link.create(), 0);
+        for (double wait : {0.5, 7.0}) {
+            frames(static_cast<int>(wait * 30));
+            const unsigned id = audio->playEffect(path);
+            overlay.onAudio(mz::AudioEvent::effect(path, false, id));
+            ASSERT_EQ(overlay.shownText(), longest);
+            const auto obstacles = captionObstacles(*director().getRunningScene(), design);
+            for (mz::Size frame : {mz::Size{480, 320}, mz::Size{960, 640}, mz::Size{1800, 1200}}) {
+                SCOPED_TRACE(std::string(link.name) + " after " + std::to_string(wait) + " s at " +
+                             std::to_string(static_cast<int>(frame.width)) + " px");
+                director().getOpenGLView()->setFrameSize(frame);
+                mz::DrawList list;
+                overlay.draw(list, *director().getOpenGLView());
+                const mz::Rect band = overlay.shownBand();
+                ASSERT_GT(band.size.width, 300);
+                EXPECT_GE(band.minY(), 0);
+                EXPECT_LE(band.maxY(), design.height);
+                for (const mz::Rect& o : obstacles)
+                    EXPECT_FALSE(band.intersectsRect(o)) << "band " << band.minX() << "," << band.minY() << " " << band.size.width
+                                                         << "x" << band.size.height << " covers " << o.minX() << ","
+                                                         << o.minY() << " " << o.size.width << "x" << o.size.height;
+            }
+            director().getOpenGLView()->setFrameSize({960, 640});
+            overlay.onAudio(mz::AudioEvent::stopEffect(id));
+        }
+    }
 }
 
 } // namespace

@@ -151,6 +151,26 @@ TEST_F(ExitPanelTest, ExitPictureThatDoesNotDecodeLeavesThePlainPanel) {
     EXPECT_NE(mz::UiDocument::findChild(exit->getPanelRoot(), "text/yes"), nullptr);
 }
 
+TEST_F(ExitPanelTest, TheHiddenPanelsButtonsDoNotAnswer) {
+    mz::settings().setBool(keys::downloadExitImageComplete, false);  // the plain panel, at once
+    exitMenu* exit = start();
+    runFor(0.5f);
+    // Before the first showing, and while the panel slides out after "no".
+    for (int i = 0; i < 3; ++i) tap(centreOf(exit, "text/yes"));
+    back();
+    runFor(1.0f);
+    tap(centreOf(exit, "text/no"));
+    ASSERT_FALSE(exit->isShown());
+    for (int i = 0; i < 10; ++i) tap(centreOf(exit, "text/yes"));
+    EXPECT_FALSE(director().hasEnded());
+    // Shown again, "yes" still ends the game.
+    runFor(1.0f);
+    back();
+    runFor(1.0f);
+    tap(centreOf(exit, "text/yes"));
+    EXPECT_TRUE(director().hasEnded());
+}
+
 TEST_F(ExitPanelTest, DuringAFadeTheBackKeyOpensOnlyTheIncomingScenesPanel) {
     mz::settings().setBool(keys::downloadExitImageComplete, false);  // the plain panel, at once
     exitMenu* outgoing = start();

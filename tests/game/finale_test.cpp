@@ -26,7 +26,7 @@
 #include "engine/director/screen_capture.h"
 #include "engine/sdl/sdl_image_decoder.h"
 #include "frame/SceneChain.h"
-#include "game_fixture.h"
+#include "kitchen_fixture.h"
 #include "platform/game_setup.h"
 #include "platform/headless_runner.h"
 #include "scenes/GamePlaySceneDressing.h"
@@ -34,10 +34,8 @@
 
 namespace {
 
-using mz::test::kFrame;
+using namespace kitchen_test;
 
-constexpr const char* kSelection = "sounds/selection.mp3";
-constexpr const char* kCompletion = "sounds/completion.mp3";
 constexpr const char* kCamera = "sounds/camera.mp3";
 constexpr const char* kStart = "sounds/16th-scene-eat/speaking/start.mp3";
 constexpr const char* kItem0 = "sounds/16th-scene-eat/speaking/item0.mp3";
@@ -53,39 +51,20 @@ constexpr const char* kTissue = "sounds/16th-scene-eat/speaking/tissue.mp3";
 constexpr const char* kJuice = "sounds/1selection.mp3";
 constexpr const char* kEat[4] = {"sounds/16th-scene-eat/eat1.mp3", "sounds/16th-scene-eat/eat2.mp3",
                                  "sounds/16th-scene-eat/eat3.mp3", "sounds/16th-scene-eat/eat4.mp3"};
-constexpr const char* kStopAll = "(all effects stopped)";
 
-struct Heard {
-    double at;
-    std::string what;
-};
+constexpr char kRollAssembly[] = "GamePlaySceneRollMaking1";
+constexpr char kMainMenu[] = "MainMenu";
 
-std::vector<std::string> madeScenes;
-std::unique_ptr<mz::Scene> stubScene(const char* name) {
-    madeScenes.push_back(name);
-    auto s = mz::Scene::create();
-    s->setName(name);
-    return s;
-}
-std::unique_ptr<mz::Scene> stubRollAssembly() { return stubScene("GamePlaySceneRollMaking1"); }
-std::unique_ptr<mz::Scene> stubMainMenu() { return stubScene("MainMenu"); }
-
-class FinaleTest : public game_test::GameFixture {
+class FinaleTest : public KitchenFixture {
 protected:
     void SetUp() override {
-        GameFixture::SetUp();
-        gameConfig().promoServer.clear();
-        writeLaunchValues(LaunchWriter::Policy);
-        writeLaunchValues(LaunchWriter::Splash);
-        overrideSceneFactory("GamePlaySceneRollMaking1", &stubRollAssembly);
-        overrideSceneFactory("MainMenu", &stubMainMenu);
+        KitchenFixture::SetUp();
+        standIn({{kRollAssembly, &stubScene<kRollAssembly>}, {kMainMenu, &stubScene<kMainMenu>}});
         freshDirector();
     }
     void TearDown() override {
         mz::setFrameGrabber(nullptr);
-        overrideSceneFactory("GamePlaySceneRollMaking1", nullptr);
-        overrideSceneFactory("MainMenu", nullptr);
-        GameFixture::TearDown();
+        KitchenFixture::TearDown();
     }
 
     // A fresh director and clock with a window of `w` x `h` pixels, whose
@@ -95,7 +74,7 @@ protected:
         mz::Director::destroyInstance();
         audio->clearCalls();
         sent.clear();
-        madeScenes.clear();
+        stubsMade.clear();
         director().getOpenGLView()->setFrameSize({static_cast<float>(w), static_cast<float>(h)});
         director().textureCache().setResolver([](const std::string& n) { return mz::files().fullPathForFilename(n); });
         backend = std::make_unique<mz::HeadlessBackend>(w, h);
@@ -139,50 +118,13 @@ protected:
         step();
     }
 
-    mz::Node* layer(const char* name) {
+    mz::Node* layerNamed(const char* name) {
         auto* s = director().getRunningScene();
         return s ? s->getChildByName(name) : nullptr;
     }
-    mz::Node* finale() { return layer("GamePlaySceneDressing"); }
-    mz::Node* node(const std::string& name) {
-        mz::Node* root = finale() ? finale() : layer("GamePlaySceneSnapShot");
-        mz::Node* n = root ? root->findDescendant(name) : nullptr;
-        EXPECT_NE(n, nullptr) << name;
-        return n;
-    }
-    mz::Sprite* sprite(const std::string& name) { return dynamic_cast<mz::Sprite*>(node(name)); }
-    static mz::Vec2 centreOf(mz::Node* n) { return n->getParent()->convertToWorldSpace(n->getBoundingBox().center()); }
-    double now() const { return mz::Director::instance().getTotalTime(); }
-    std::string texture(const std::string& name) {
-        mz::Sprite* s = sprite(name);
-        return s && s->getTexture() ? s->getTexture()->sourcePath() : "";
-    }
-
-    std::vector<Heard> heardSince(double since) const {
-        std::vector<Heard> out;
-        for (const auto& c : audio->calls()) {
-            if (c.time + 1e-6 < since) continue;
-            if (c.event.kind == mz::AudioEvent::Kind::Effect) out.push_back({c.time - since, c.event.path});
-            else if (c.event.kind == mz::AudioEvent::Kind::StopEffects) out.push_back({c.time - since, kStopAll});
-        }
-        return out;
-    }
-    int timesHeard(const std::string& path) const {
-        int n = 0;
-        for (const auto& h : heardSince(0)) n += h.what == path;
-        return n;
-    }
-    void expectHeard(const std::vector<Heard>& expected, double since, const std::string& what) {
-        const auto got = heardSince(since);
-        std::string want, have;
-        char line[300];
-        for (const auto& h : expected) want += (std::snprintf(line, sizeof line, "  %.3f %s\n", h.at, h.what.c_str()), line);
-        for (const auto& h : got) have += (std::snprintf(line, sizeof line, "  %.3f %s\n", h.at, h.what.c_str()), line);
-        bool same = got.size() == expected.size();
-        for (size_t i = 0; same && i < got.size(); ++i)
-            same = got[i].what == expected[i].what && std::abs(got[i].at - expected[i].at) <= 2 * kFrame + 1e-6;
-        EXPECT_TRUE(same) << what << "\nexpected:\n" << want << "heard:\n" << have;
-    }
+    mz::Node* finale() { return layerNamed("GamePlaySceneDressing"); }
+    // The finale's layer, else the photo review's.
+    mz::Node* kitchenNode() override { return finale() ? finale() : layerNamed("GamePlaySceneSnapShot"); }
     double lastHeard(const std::string& path) const {
         double at = -1;
         for (const auto& c : audio->calls())
@@ -479,8 +421,8 @@ TEST_P(FinaleLeavingTest, FadesOutInPointEightSecondsOnce) {
     tapAt(at);
     tapAt(at);  // the second press while the fade runs
     run(1.0);
-    ASSERT_EQ(madeScenes.size(), 1u);
-    EXPECT_EQ(madeScenes[0], c.to);
+    ASSERT_EQ(stubsMade.size(), 1u);
+    EXPECT_EQ(stubsMade[0], c.to);
     // The scene goes mid-fade with no loop playing: its exit stops nothing,
     // so the button's click plays out.
     expectHeard({{0, kStopAll}, {0, kSelection}}, t0, "press");
@@ -545,7 +487,7 @@ TEST_F(FinaleTest, FailedCaptureGivesTheSceneBack) {
     tapOn("cameraButton");
     step();
     EXPECT_EQ(director().getRunningScene()->getName(), "GamePlaySceneDressing") << "no transition";
-    EXPECT_TRUE(madeScenes.empty());
+    EXPECT_TRUE(stubsMade.empty());
     EXPECT_TRUE(node("finaleMenu")->isVisible());
     EXPECT_TRUE(dynamic_cast<mz::MenuItemImage*>(node("cameraButton"))->isEnabled());
     EXPECT_TRUE(node("juiceButton")->isVisible());
@@ -668,7 +610,7 @@ TEST_F(FinaleTest, SaveSendsSavePhotoAfterTheCaptureOnceAndHomeFadesInHalfASecon
     const double home = now();
     tapOn("homeButton");
     run(1.0);
-    ASSERT_EQ(madeScenes, std::vector<std::string>{"MainMenu"});
+    ASSERT_EQ(stubsMade, std::vector<std::string>{"MainMenu"});
     EXPECT_NEAR(sceneEventAt("MainMenu entered") - home, 0.5, 2 * kFrame);
 }
 
@@ -687,7 +629,7 @@ TEST_F(FinaleTest, FailedSaveShowsTheMenuAgainAndSendsNothing) {
     EXPECT_FALSE(dynamic_cast<mz::MenuItemImage*>(node("saveButton"))->isEnabled());
     tapOn("homeButton");
     run(1.0);
-    EXPECT_EQ(madeScenes, std::vector<std::string>{"MainMenu"});
+    EXPECT_EQ(stubsMade, std::vector<std::string>{"MainMenu"});
 }
 
 // --- the photo check through the runner -------------------------------------------------

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/actions/actions.h"
+#include "engine/core/log.h"
 #include "engine/nodes/sprite.h"
 #include "frame/AppDelegate.h"
 #include "frame/SceneFactory.h"
@@ -158,8 +159,8 @@ TEST_F(GameFrameTest, LoadingScreenUseCases) {
     struct Case {
         const char* name;
         int useCase, load, show;
-        double interstitialAt;  // -1: never within the run
-        double removedAt;       // -1: stays
+        double interstitialAt;
+        double removedAt;
     };
     const Case cases[] = {
         {"launch values", 2, 5, 1, 2.0, 6.2},
@@ -167,8 +168,10 @@ TEST_F(GameFrameTest, LoadingScreenUseCases) {
         {"show 10", 2, 5, 10, 11.0, 6.2},
         {"load 2", 2, 2, 1, 2.0, 3.2},
         {"use case 3", 3, 5, 1, 0.2, 0.4},
-        {"use case 0", 0, 5, 1, -1, -1},
-        {"use case 7", 7, 5, 1, -1, -1},
+        // An older store's unknown use case is read as the launch value.
+        {"use case 0", 0, 5, 1, 2.0, 6.2},
+        {"use case 7", 7, 5, 1, 2.0, 6.2},
+        {"use case -1", -1, 5, 1, 2.0, 6.2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,7 +181,9 @@ TEST_F(GameFrameTest, LoadingScreenUseCases) {
         mz::settings().setInt(keys::useCase, c.useCase);
         mz::settings().setInt(keys::load, c.load);
         mz::settings().setInt(keys::show, c.show);
+        mz::LogCapture log;
         BareScene* s = startBareScene();
+        EXPECT_EQ(log.contains("is not 1, 2 or 3; read as 2"), c.useCase < 1 || c.useCase > 3);
         double removed = -1;
         const double start = director().getTotalTime();
         for (int f = 0; f < 12 * 30; ++f) {
@@ -186,19 +191,10 @@ TEST_F(GameFrameTest, LoadingScreenUseCases) {
             if (!s->getLoadingScreen() && removed < 0) removed = director().getTotalTime() - start;
         }
         const double asked = sentAt("loadAdMobInterstitial");
-        if (c.interstitialAt < 0) EXPECT_LT(asked, 0);
-        else EXPECT_NEAR(asked - start, c.interstitialAt, 0.05);
-        if (c.removedAt < 0) {
-            EXPECT_LT(removed, 0);
-            EXPECT_TRUE(readBool(keys::isOnLoading));
-            hostSays("onCloseReturn");  // the only way out
-            frames(2);
-            EXPECT_EQ(s->getLoadingScreen(), nullptr);
-            EXPECT_TRUE(s->getNavMenu()->isEnabled());
-        } else {
-            EXPECT_NEAR(removed, c.removedAt, 0.05);
-        }
-        EXPECT_FALSE(readBool(keys::isOnLoading) && removed >= 0);
+        EXPECT_NEAR(asked - start, c.interstitialAt, 0.05);
+        EXPECT_NEAR(removed, c.removedAt, 0.05);
+        EXPECT_TRUE(s->getNavMenu()->isEnabled());
+        EXPECT_FALSE(readBool(keys::isOnLoading));
     }
 }
 

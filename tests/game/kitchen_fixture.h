@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -52,12 +53,15 @@ struct Look {
     bool operator==(const Look&) const = default;
 };
 
+// The stand-ins made so far: how many, the last one, all of them in order.
 inline int scenesMade = 0;
 inline std::string lastStubScene;
+inline std::vector<std::string> stubsMade;
 template <const char* Name>
 std::unique_ptr<mz::Scene> stubScene() {
     ++scenesMade;
     lastStubScene = Name;
+    stubsMade.push_back(Name);
     auto s = mz::Scene::create();
     s->setName(Name);
     return s;
@@ -92,12 +96,14 @@ protected:
         mz::Director::instance().textureCache().setResolver(
             [](const std::string& n) { return mz::files().fullPathForFilename(n); });
         scenesMade = 0;
+        stubsMade.clear();
         layer = layerName;
         director().runWithScene(createScene());
         nextId = 10;
     }
 
-    mz::Node* kitchenNode() {
+    // The scene's layer the named nodes are looked up in.
+    virtual mz::Node* kitchenNode() {
         auto* s = director().getRunningScene();
         return s ? s->getChildByName(layer) : nullptr;
     }
@@ -196,6 +202,21 @@ protected:
             out[n->getName() + "/" + c->getName()] = l;
             collect(c.get(), out);
         }
+    }
+
+    // A stray touch changes nothing: `play` runs twice, from a fresh kitchen,
+    // without and with the stray touch (its argument), and what is heard
+    // and seen afterwards is the same to the frame (the sparkle aside).
+    void expectStrayTouchChangesNothing(const std::function<void(bool withStray)>& play) {
+        auto once = [&](bool withStray) {
+            play(withStray);
+            return std::make_pair(heardSince(0), looks());
+        };
+        const auto [heardWithout, looksWithout] = once(false);
+        const auto [heardWith, looksWith] = once(true);
+        ASSERT_EQ(heardWith.size(), heardWithout.size());
+        for (size_t i = 0; i < heardWith.size(); ++i) EXPECT_EQ(describe(heardWith[i]), describe(heardWithout[i]));
+        for (const auto& [name, look] : looksWithout) EXPECT_TRUE(looksWith.at(name) == look) << name;
     }
 
     // Presses a navigation button twice (the second while the fade runs)

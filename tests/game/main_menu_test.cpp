@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ads/mainAd.h"
+#include "engine/core/log.h"
 #include "bridge/NDKHelper.h"
 #include "engine/formats/ui_document.h"
 #include "engine/headless/recording_audio.h"
@@ -244,6 +245,39 @@ TEST_F(MainMenuTest, FirstStartWithoutNetworkPolicyInBackClosesBackOpensExitNoCl
     EXPECT_FALSE(director().hasEnded());
 }
 
+// The back key with the policy window already away: the window stays where
+// it is, frame by frame, while the exit panel comes in (or nothing moves).
+TEST_F(MainMenuTest, BackWithThePolicyWindowAwayLeavesItWhereItIs) {
+    auto staysAway = [&](const char* what) {
+        SCOPED_TRACE(what);
+        mz::Node* modal = panelPart("modal");
+        const mz::Vec2 away = centreOf(modal);
+        ASSERT_FALSE(onScreen(modal));
+        back();
+        for (int f = 0; f < 20; ++f) {
+            EXPECT_EQ(centreOf(modal), away) << "frame " << f;
+            frames(1);
+        }
+    };
+    // Closed by its cross, then the exit panel opened.
+    start();
+    runFor(0.6f);
+    tap(centreOf(panelPart("modal/cross")));
+    runFor(0.6f);
+    staysAway("closed by touch");
+    EXPECT_TRUE(panel->isExitPanelShown());
+
+    // Rules that keep the privacy button hidden and bring no window in.
+    TearDown();
+    SetUp();
+    haveRules("ad=off|policy=on|useCase=2|load=5|show=1|newApps=a,b,c,d|thumb=|adApp=x|adImage=");
+    start();
+    waitForRules();
+    runFor(0.6f);
+    ASSERT_FALSE(panelPart("privacyBtn")->isVisible());
+    staysAway("never came in");
+}
+
 TEST_F(MainMenuTest, ExitPanelYesEndsTheGameAndBackClosesIt) {
     start();
     runFor(0.5f);
@@ -403,6 +437,7 @@ struct RulesCase {
     const char* text;
     int useCase, load, show;  // stored afterwards
     std::array<std::string, 4> newAppIds;
+    const char* logged = nullptr;  // a fragment of a log line expected
 };
 
 class MainMenuRulesTest : public MainMenuTest, public ::testing::WithParamInterface<RulesCase> {};
@@ -413,6 +448,7 @@ TEST_P(MainMenuRulesTest, RuleTextsThatDoNotFitKeepTheStoredValues) {
     mz::settings().setInt(keys::load, 5);
     mz::settings().setInt(keys::show, 1);
     haveRules(c.text);
+    mz::LogCapture log;
     start();
     waitForRules();
     runFor(0.5f);
@@ -420,6 +456,8 @@ TEST_P(MainMenuRulesTest, RuleTextsThatDoNotFitKeepTheStoredValues) {
     EXPECT_EQ(readInt(keys::load), c.load);
     EXPECT_EQ(readInt(keys::show), c.show);
     EXPECT_EQ(panel->getNewAppIds(), c.newAppIds);
+    // The downloader's own line: one rule for both readers.
+    if (c.logged) EXPECT_TRUE(log.contains(c.logged)) << testing::PrintToString(log.lines());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -431,7 +469,15 @@ INSTANTIATE_TEST_SUITE_P(
         RulesCase{"six_app_ids", "ad=on|policy=on|useCase=1|load=3|show=0|newApps=a,b,c,d,e,f", 1, 3, 0,
                   {"a", "b", "c", "f"}},
         RulesCase{"fields_past_nine", "a=on|b=on|c=3|d=4|e=5|f=w,x,y,z|g=|h=|i=|j=9|k=0", 3, 4, 5,
-                  {"w", "x", "y", "z"}}),
+                  {"w", "x", "y", "z"}},
+        RulesCase{"seconds_past_a_minute", "ad=on|policy=on|useCase=3|load=999|show=61|newApps=a,b,c,d", 3, 5, 1,
+                  {"a", "b", "c", "d"}, "rule \"load=999\" is outside 0 to 60; \"load\" keeps its value"},
+        RulesCase{"use_case_zero", "ad=on|policy=on|useCase=0|load=3|show=2|newApps=a,b,c,d", 2, 3, 2,
+                  {"a", "b", "c", "d"}, "rule \"useCase=0\" is outside 1 to 3; \"useCase\" keeps its value"},
+        RulesCase{"use_case_seven", "ad=on|policy=on|useCase=7|load=3|show=2|newApps=a,b,c,d", 2, 3, 2,
+                  {"a", "b", "c", "d"}, "\"useCase\" keeps its value"},
+        RulesCase{"use_case_below_one", "ad=on|policy=on|useCase=-1|load=3|show=2|newApps=a,b,c,d", 2, 3, 2,
+                  {"a", "b", "c", "d"}, "\"useCase\" keeps its value"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(MainMenuTest, ThumbnailsCycleAndATouchOpensTheAppOfTheFrame) {

@@ -491,7 +491,7 @@ class NuggetsStrayTouchTest : public NuggetsTest, public ::testing::WithParamInt
 // the same, to the frame (the sparkle aside).
 TEST_P(NuggetsStrayTouchTest, ChangesNothing) {
     const StrayTouch& c = GetParam();
-    auto run = [&](bool withStray) {
+    expectStrayTouchChangesNothing([&](bool withStray) {
         enterKitchen();
         if (c.after) {
             playUpTo(c.after);
@@ -505,13 +505,7 @@ TEST_P(NuggetsStrayTouchTest, ChangesNothing) {
             frames(2);
         }
         runFor(2);
-        return std::make_pair(heardSince(0), looks());
-    };
-    const auto [heardWithout, looksWithout] = run(false);
-    const auto [heardWith, looksWith] = run(true);
-    ASSERT_EQ(heardWith.size(), heardWithout.size());
-    for (size_t i = 0; i < heardWith.size(); ++i) EXPECT_EQ(describe(heardWith[i]), describe(heardWithout[i]));
-    for (const auto& [name, look] : looksWithout) EXPECT_TRUE(looksWith.at(name) == look) << name;
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(

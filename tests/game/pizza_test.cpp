@@ -12,30 +12,25 @@
 #include <string>
 #include <vector>
 
-#include "ads/Promotion.h"
 #include "bridge/NDKHelper.h"
-#include "engine/services/files.h"
 #include "engine/headless/recording_audio.h"
-#include "engine/services/open_url.h"
 #include "engine/nodes/particle_system.h"
-#include "engine/sdl/sdl_image_decoder.h"
-#include "engine/services/services.h"
-#include "engine/services/settings_store.h"
 #include "engine/nodes/sprite.h"
 #include "engine/render/texture.h"
-#include "engine/render/texture_cache.h"
+#include "engine/sdl/sdl_image_decoder.h"
+#include "engine/services/files.h"
+#include "engine/services/open_url.h"
+#include "engine/services/services.h"
+#include "engine/services/settings_store.h"
 #include "frame/GameConfig.h"
-#include "frame/SceneChain.h"
 #include "frame/SettingsKeys.h"
+#include "kitchen_fixture.h"
 #include "scenes/GamePlayScenePizzaMaking.h"
-#include "game_fixture.h"
 
 namespace {
 
-using mz::test::kFrame;
+using namespace kitchen_test;
 
-constexpr const char* kSelection = "sounds/selection.mp3";
-constexpr const char* kCompletion = "sounds/completion.mp3";
 constexpr const char* kSelectVegetable = "sounds/3rd-scene-cutting/select-vegetables.mp3";
 constexpr const char* kKnifeLoop = "sounds/3rd-scene-cutting/knife-sound.mp3";
 constexpr const char* kStage3Start = "sounds/3rd-scene-cutting/speaking/start.mp3";
@@ -47,14 +42,9 @@ constexpr const char* kPourLoop = "sounds/4rth-scene-pizza/dough-pour.mp3";
 constexpr const char* kDoorOpen = "sounds/5th-scene-pizza-microoven/Microwave door open.mp3";
 constexpr const char* kDoorClose = "sounds/5th-scene-pizza-microoven/Microwave door close.mp3";
 constexpr const char* kOvenHum = "sounds/5th-scene-pizza-microoven/Microwave Sounds.mp3";
-constexpr const char* kStopAll = "(all effects stopped)";
 
-// One thing heard, `at` seconds after the tap that caused it.
-struct Heard {
-    double at;
-    std::string what;  // effect path, or kStopAll
-    bool loop = false;
-};
+constexpr char kAnnouncement[] = "GamePlaySceneAnnoucement";
+constexpr char kSalad[] = "GamePlaySceneSaladMaking";
 
 // One step of the kitchen: the node tapped, what follows it, and how long to
 // wait before the next step's target is enabled.
@@ -100,103 +90,16 @@ size_t stepIndex(const std::string& name) {
     return 0;
 }
 
-std::string describe(const Heard& h) {
-    char at[32];
-    std::snprintf(at, sizeof at, "%.3f ", h.at);
-    return at + h.what + (h.loop ? " (loop)" : "");
-}
-
-// Everything of a named node the player could see.
-struct Look {
-    float x, y, sx, sy, rotation;
-    int opacity;
-    bool visible;
-    mz::Color3B color;
-    std::string texture;
-    bool operator==(const Look&) const = default;
-};
-
-int scenesMade = 0;
-std::unique_ptr<mz::Scene> stubScene(const char* name) {
-    ++scenesMade;
-    auto s = mz::Scene::create();
-    s->setName(name);
-    return s;
-}
-std::unique_ptr<mz::Scene> stubAnnouncement() { return stubScene("GamePlaySceneAnnoucement"); }
-std::unique_ptr<mz::Scene> stubSaladKitchen() { return stubScene("GamePlaySceneSaladMaking"); }
-
-class PizzaTest : public game_test::GameFixture {
+class PizzaTest : public KitchenFixture {
 protected:
     void SetUp() override {
-        GameFixture::SetUp();
-        gameConfig().promoServer.clear();
-        writeLaunchValues(LaunchWriter::Policy);
-        writeLaunchValues(LaunchWriter::Splash);
-        overrideSceneFactory("GamePlaySceneAnnoucement", &stubAnnouncement);
-        overrideSceneFactory("GamePlaySceneSaladMaking", &stubSaladKitchen);
+        KitchenFixture::SetUp();
+        standIn({{kAnnouncement, &stubScene<kAnnouncement>}, {kSalad, &stubScene<kSalad>}});
         enterKitchen();
     }
-    void TearDown() override {
-        overrideSceneFactory("GamePlaySceneAnnoucement", nullptr);
-        overrideSceneFactory("GamePlaySceneSaladMaking", nullptr);
-        GameFixture::TearDown();
-    }
 
-    // A fresh director, clock and kitchen, entered at game time 0.
-    void enterKitchen() {
-        // The promotion's requests run on the director's queue.
-        Promotion::resetForTests();
-        mz::Director::destroyInstance();
-        audio->clearCalls();
-        mz::Director::instance().textureCache().setResolver(
-            [](const std::string& n) { return mz::files().fullPathForFilename(n); });
-        scenesMade = 0;
-        director().setSceneObserver([this](mz::Scene* s, const char* phase) {
-            sceneEvents.push_back(s->getName() + " " + phase);
-        });
-        sceneEvents.clear();
-        director().runWithScene(GamePlayScenePizzaMaking::createScene());
-    }
-
-    GamePlayScenePizzaMaking* kitchen() {
-        auto* s = director().getRunningScene();
-        return s ? dynamic_cast<GamePlayScenePizzaMaking*>(s->getChildByName("GamePlayScenePizzaMaking")) : nullptr;
-    }
-    mz::Node* node(const std::string& name) {
-        mz::Node* n = kitchen() ? kitchen()->findDescendant(name) : nullptr;
-        EXPECT_NE(n, nullptr) << name;
-        return n;
-    }
-    mz::Sprite* sprite(const std::string& name) { return dynamic_cast<mz::Sprite*>(node(name)); }
-    static mz::Vec2 centreOf(mz::Node* n) { return n->getParent()->convertToWorldSpace(n->getBoundingBox().center()); }
-    void tapOn(const std::string& name) {
-        if (mz::Node* n = node(name)) tap(centreOf(n));
-    }
-    double now() const { return mz::Director::instance().getTotalTime(); }
-
-    // What was heard from `since` on, with times counted from it.
-    std::vector<Heard> heardSince(double since) const {
-        std::vector<Heard> out;
-        for (const auto& c : audio->calls()) {
-            if (c.time + 1e-6 < since) continue;
-            if (c.event.kind == mz::AudioEvent::Kind::Effect) out.push_back({c.time - since, c.event.path, c.event.loop});
-            else if (c.event.kind == mz::AudioEvent::Kind::StopEffects) out.push_back({c.time - since, kStopAll});
-        }
-        return out;
-    }
-    // Same things in the same order, each within two frames of its time.
-    void expectHeard(const std::vector<Heard>& expected, double since, const std::string& what) {
-        const auto got = heardSince(since);
-        std::string want, have;
-        for (const auto& h : expected) want += "  " + describe(h) + "\n";
-        for (const auto& h : got) have += "  " + describe(h) + "\n";
-        bool same = got.size() == expected.size();
-        for (size_t i = 0; same && i < got.size(); ++i)
-            same = got[i].what == expected[i].what && got[i].loop == expected[i].loop &&
-                   std::abs(got[i].at - expected[i].at) <= 2 * kFrame + 1e-6;
-        EXPECT_TRUE(same) << what << "\nexpected:\n" << want << "heard:\n" << have;
-    }
+    void enterKitchen() { enter(&GamePlayScenePizzaMaking::createScene, "GamePlayScenePizzaMaking"); }
+    GamePlayScenePizzaMaking* kitchen() { return dynamic_cast<GamePlayScenePizzaMaking*>(kitchenNode()); }
 
     // From the entrance: waits for the onion, then plays the steps before
     // `upTo`, each tapped once.
@@ -207,25 +110,6 @@ protected:
             runFor(static_cast<float>(kitchenSteps()[i].settle));
         }
     }
-
-    std::map<std::string, Look> looks() {
-        std::map<std::string, Look> out;
-        collect(kitchen(), out);
-        return out;
-    }
-    void collect(mz::Node* n, std::map<std::string, Look>& out) {
-        for (const auto& c : n->getChildren()) {
-            // The sparkle follows every touch by design.
-            if (c->getName() == "touchSparkle") continue;
-            Look l{c->getPositionX(), c->getPositionY(), c->getScaleX(), c->getScaleY(), c->getRotation(),
-                   c->getOpacity(), c->isVisible(), c->getColor(), ""};
-            if (auto* s = dynamic_cast<mz::Sprite*>(c.get()); s && s->getTexture()) l.texture = s->getTexture()->sourcePath();
-            out[n->getName() + "/" + c->getName()] = l;
-            collect(c.get(), out);
-        }
-    }
-
-    std::vector<std::string> sceneEvents;
 };
 
 // --- creation --------------------------------------------------------------------
@@ -436,7 +320,7 @@ class PizzaStrayTouchTest : public PizzaTest, public ::testing::WithParamInterfa
 // the same, to the frame (the sparkle aside).
 TEST_P(PizzaStrayTouchTest, ChangesNothing) {
     const StrayTouch& c = GetParam();
-    auto run = [&](bool withStray) {
+    expectStrayTouchChangesNothing([&](bool withStray) {
         enterKitchen();
         if (c.after) {
             play(stepIndex(c.after));
@@ -448,14 +332,7 @@ TEST_P(PizzaStrayTouchTest, ChangesNothing) {
         if (withStray) tapOn(c.target);
         else frames(1);
         runFor(3);
-        return std::make_pair(heardSince(0), looks());
-    };
-    const auto [heardWithout, looksWithout] = run(false);
-    const auto [heardWith, looksWith] = run(true);
-    ASSERT_EQ(heardWith.size(), heardWithout.size());
-    for (size_t i = 0; i < heardWith.size(); ++i)
-        EXPECT_EQ(describe(heardWith[i]), describe(heardWithout[i]));
-    for (const auto& [name, look] : looksWithout) EXPECT_TRUE(looksWith.at(name) == look) << name;
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -389,7 +389,7 @@ TEST_F(PromotionTest, OnlyBatchEndsCompleteAPicture) {
 
 TEST_F(PromotionTest, OnlyWebPictureAddressesAreFetched) {
     serveSampleSite();
-    const std::string rules = "ad=on|policy=on|useCase=7|load=8|show=9|apps=a,b,c,d|thumb=|adApp=x|adImage=ftp://" +
+    const std::string rules = "ad=on|policy=on|useCase=3|load=8|show=9|apps=a,b,c,d|thumb=|adApp=x|adImage=ftp://" +
                               server.url("/ad.png").substr(7);
     server.route(kRulesPath, HttpRoute(200, rules));
     server.route(kExitPath, HttpRoute(200, "<ids>a,b,c,d</ids><img>file://" + (siteDir / "exit.png").string() + "</img>"));
@@ -397,7 +397,7 @@ TEST_F(PromotionTest, OnlyWebPictureAddressesAreFetched) {
     Promotion& promo = Promotion::instance();
     promo.callForLinks();
     // The exit picture counts as having no address, which fails as an error.
-    ASSERT_TRUE(runUntil([&] { return promo.callbackCount == 1 && num(keys::useCase) == 7; }));
+    ASSERT_TRUE(runUntil([&] { return promo.callbackCount == 1 && num(keys::useCase) == 3; }));
     settle();
 
     EXPECT_TRUE(log.contains("skipping picture address \"ftp://"));
@@ -431,16 +431,21 @@ TEST_F(PromotionTest, RuleNumbersThatAreNotNumbersKeepTheStoredOnes) {
     EXPECT_TRUE(log.contains("\"load\" keeps its value"));
 }
 
-TEST_F(PromotionTest, RuleSecondsBeyondAMinuteKeepTheStoredOnes) {
+TEST_F(PromotionTest, RuleNumbersOutsideTheirRangeKeepTheStoredOnes) {
     struct Case {
         const char* rules;
-        int load, show;
+        int useCase, load, show;
         const char* line;  // a fragment of the line expected, or null
     };
     const Case cases[] = {
-        {"ad=on|policy=on|useCase=2|load=2147483647|show=2147483647", 5, 1, "\"load\" keeps its value"},
-        {"ad=on|policy=on|useCase=2|load=-1|show=61", 5, 1, "\"show\" keeps its value"},
-        {"ad=on|policy=on|useCase=2|load=0|show=60", 0, 60, nullptr},
+        {"ad=on|policy=on|useCase=2|load=2147483647|show=2147483647", 2, 5, 1, "\"load\" keeps its value"},
+        {"ad=on|policy=on|useCase=2|load=-1|show=61", 2, 5, 1, "\"show\" keeps its value"},
+        {"ad=on|policy=on|useCase=2|load=0|show=60", 2, 0, 60, nullptr},
+        // A use case the loading screen does not know would keep it up for good.
+        {"ad=on|policy=on|useCase=0|load=3|show=2", 2, 3, 2, "is outside 1 to 3; \"useCase\" keeps its value"},
+        {"ad=on|policy=on|useCase=7|load=3|show=2", 2, 3, 2, "is outside 1 to 3; \"useCase\" keeps its value"},
+        {"ad=on|policy=on|useCase=-1|load=3|show=2", 2, 3, 2, "is outside 1 to 3; \"useCase\" keeps its value"},
+        {"ad=on|policy=on|useCase=3|load=3|show=2", 3, 3, 2, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rules);
@@ -450,6 +455,7 @@ TEST_F(PromotionTest, RuleSecondsBeyondAMinuteKeepTheStoredOnes) {
         mz::LogCapture log;
         Promotion::instance().callForLinks();
         ASSERT_TRUE(runUntil([&] { return str(keys::rulesMetaResponce) == c.rules; }));
+        EXPECT_EQ(num(keys::useCase), c.useCase);
         EXPECT_EQ(num(keys::load), c.load);
         EXPECT_EQ(num(keys::show), c.show);
         if (c.line) EXPECT_TRUE(log.contains(c.line));
@@ -503,7 +509,7 @@ TEST_F(PromotionTest, TextsTooLargeToStoreOnEverySceneAreRefused) {
 }
 
 TEST_F(PromotionTest, DroppedClientCallsNothingBack) {
-    const std::string rules = "ad=on|policy=on|useCase=4|load=4|show=4";
+    const std::string rules = "ad=on|policy=on|useCase=1|load=4|show=4";
     server.route(kExitPath, HttpRoute(200, "<ids>a,b,c,d</ids><img></img>").withDelay(0.3));
     server.route(kRulesPath, HttpRoute(200, rules).withDelay(0.3));
     Promotion& promo = Promotion::instance();
@@ -518,7 +524,7 @@ TEST_F(PromotionTest, DroppedClientCallsNothingBack) {
     // The next exit layer asks with a new client.
     promo.callForLinks();
     ASSERT_TRUE(runUntil([&] { return str(keys::rulesMetaResponce) == rules; }));
-    EXPECT_EQ(num(keys::useCase), 4);
+    EXPECT_EQ(num(keys::useCase), 1);
 }
 
 } // namespace

@@ -13,24 +13,20 @@
 #include <string>
 #include <vector>
 
-#include "ads/Promotion.h"
 #include "engine/nodes/particle_system.h"
 #include "engine/nodes/sprite.h"
 #include "engine/render/texture.h"
-#include "frame/SceneChain.h"
 #include "frame/StepTable.h"
+#include "kitchen_fixture.h"
 #include "scenes/GamePlaySceneRollMaking1.h"
-#include "game_fixture.h"
 
 namespace {
 
+using namespace kitchen_test;
 using mz::TouchEvent;
 using mz::TouchPhase;
 using mz::Vec2;
-using mz::test::kFrame;
 
-constexpr const char* kSelection = "sounds/selection.mp3";
-constexpr const char* kCompletion = "sounds/completion.mp3";
 constexpr const char* kStage13Start = "sounds/13th-mix-tomatoo/speaking/start.mp3";
 constexpr const char* kStirLoop = "sounds/13th-mix-tomatoo/spoon-stove.mp3";
 constexpr const char* kStage14Start = "sounds/14th-scene-filling/speaking/start.mp3";
@@ -41,18 +37,11 @@ constexpr const char* kSelectRoll = "sounds/15th-rolls-fry/select-roll.mp3";
 constexpr const char* kIntoPan = "sounds/15th-rolls-fry/put-in-oil-pan.mp3";
 constexpr const char* kStoveSwitch = "sounds/15th-rolls-fry/on-off-button-fry.mp3";
 constexpr const char* kFryLoop = "sounds/15th-rolls-fry/fry.mp3";
-constexpr const char* kStopAll = "(all effects stopped)";
-constexpr const char* kStopOne = "(one effect stopped)";
+constexpr char kRollPreparation[] = "GamePlaySceneRollMaking";
+constexpr char kDressing[] = "GamePlaySceneDressing";
 
 constexpr Vec2 kIntoPot{470, 200};
 constexpr Vec2 kPlateSpot{185, 98};
-
-// One thing heard, `at` seconds after the touch that caused it.
-struct Heard {
-    double at;
-    std::string what;  // effect path, kStopAll or kStopOne
-    bool loop = false;
-};
 
 // One step: the node touched, and where a drag takes it (in one move, a
 // frame after the touch) or a tap; what follows, and the wait before the
@@ -92,7 +81,7 @@ const std::vector<Step>& kitchenSteps() {
         // The fourth: no completion effect; the hand points at the switch.
         {"B2.3", "rawRolls[3]", true, {{0, kSelectRoll}, {kF, kIntoPan}}, 0.7},
         {"B3", "stove", false, {{0, kStoveSwitch}, {1.0, kFryLoop, true}, {4.7, kCompletion}}, 4.8},
-        {"B4", "stove", false, {{0, kStoveSwitch}, {0, kStopOne}, {0.3, kCompletion}}, 0.4},
+        {"B4", "stove", false, {{0, kStoveSwitch}, {0, std::string("stop ") + kFryLoop}, {0.3, kCompletion}}, 0.4},
         {"B5.0", "friedRolls[0]", true, {{0, kSelectRoll}, {kF + 0.1, kCompletion}}, 0.2},
         {"B5.1", "friedRolls[1]", true, {{0, kSelectRoll}, {kF + 0.1, kCompletion}}, 0.2},
         {"B5.2", "friedRolls[2]", true, {{0, kSelectRoll}, {kF + 0.1, kCompletion}}, 0.2},
@@ -109,127 +98,19 @@ size_t stepIndex(const std::string& name) {
     return 0;
 }
 
-std::string describe(const Heard& h) {
-    char at[32];
-    std::snprintf(at, sizeof at, "%.3f ", h.at);
-    return at + h.what + (h.loop ? " (loop)" : "");
-}
-
-// Everything of a named node the player could see.
-struct Look {
-    float x, y, sx, sy, rotation;
-    int opacity, z;
-    bool visible;
-    mz::Color3B color;
-    std::string texture;
-    bool operator==(const Look&) const = default;
-};
-
-int scenesMade = 0;
-std::unique_ptr<mz::Scene> stubScene(const char* name) {
-    ++scenesMade;
-    auto s = mz::Scene::create();
-    s->setName(name);
-    return s;
-}
-std::unique_ptr<mz::Scene> stubRollPreparation() { return stubScene("GamePlaySceneRollMaking"); }
-std::unique_ptr<mz::Scene> stubDressing() { return stubScene("GamePlaySceneDressing"); }
-
-class RollAssemblyTest : public game_test::GameFixture {
+class RollAssemblyTest : public KitchenFixture {
 protected:
     void SetUp() override {
-        GameFixture::SetUp();
-        gameConfig().promoServer.clear();
-        writeLaunchValues(LaunchWriter::Policy);
-        writeLaunchValues(LaunchWriter::Splash);
-        overrideSceneFactory("GamePlaySceneRollMaking", &stubRollPreparation);
-        overrideSceneFactory("GamePlaySceneDressing", &stubDressing);
+        KitchenFixture::SetUp();
+        standIn({{kRollPreparation, &stubScene<kRollPreparation>}, {kDressing, &stubScene<kDressing>}});
         enterKitchen();
     }
-    void TearDown() override {
-        overrideSceneFactory("GamePlaySceneRollMaking", nullptr);
-        overrideSceneFactory("GamePlaySceneDressing", nullptr);
-        GameFixture::TearDown();
-    }
 
-    // A fresh director, clock and kitchen, entered at game time 0.
-    void enterKitchen() {
-        Promotion::resetForTests();
-        mz::Director::destroyInstance();
-        audio->clearCalls();
-        mz::Director::instance().textureCache().setResolver(
-            [](const std::string& n) { return mz::files().fullPathForFilename(n); });
-        scenesMade = 0;
-        director().runWithScene(GamePlaySceneRollMaking1::createScene());
-    }
-
-    GamePlaySceneRollMaking1* kitchen() {
-        auto* s = director().getRunningScene();
-        return s ? dynamic_cast<GamePlaySceneRollMaking1*>(s->getChildByName("GamePlaySceneRollMaking1")) : nullptr;
-    }
-    mz::Node* node(const std::string& name) {
-        mz::Node* n = kitchen() ? kitchen()->findDescendant(name) : nullptr;
-        EXPECT_NE(n, nullptr) << name;
-        return n;
-    }
-    mz::Sprite* sprite(const std::string& name) { return dynamic_cast<mz::Sprite*>(node(name)); }
-    static Vec2 centreOf(mz::Node* n) { return n->getParent()->convertToWorldSpace(n->getBoundingBox().center()); }
-    void tapOn(const std::string& name) {
-        if (mz::Node* n = node(name)) tap(centreOf(n));
-    }
-    void touch(TouchPhase phase, int id, Vec2 p) {
-        director().queueInput(TouchEvent{phase, id, p});
-        frames(1);
-    }
-    // Down on the node, one move to `to` a frame later, up there.
-    void dragOnto(const std::string& name, Vec2 to) {
-        mz::Node* n = node(name);
-        if (!n) return;
-        touch(TouchPhase::Began, 1, centreOf(n));
-        touch(TouchPhase::Moved, 1, to);
-        touch(TouchPhase::Ended, 1, to);
-    }
+    void enterKitchen() { enter(&GamePlaySceneRollMaking1::createScene, "GamePlaySceneRollMaking1"); }
+    GamePlaySceneRollMaking1* kitchen() { return dynamic_cast<GamePlaySceneRollMaking1*>(kitchenNode()); }
     void playStep(const Step& step) {
         if (!step.drag) return tapOn(step.node);
-        dragOnto(step.node, std::string(step.node).starts_with("raw") ? kIntoPot : kPlateSpot);
-    }
-    double now() const { return mz::Director::instance().getTotalTime(); }
-
-    // What was heard from `since` on, with times counted from it.
-    std::vector<Heard> heardSince(double since) const {
-        std::vector<Heard> out;
-        for (const auto& c : audio->calls()) {
-            if (c.time + 1e-6 < since) continue;
-            using K = mz::AudioEvent::Kind;
-            if (c.event.kind == K::Effect) out.push_back({c.time - since, c.event.path, c.event.loop});
-            else if (c.event.kind == K::StopEffects) out.push_back({c.time - since, kStopAll});
-            else if (c.event.kind == K::StopEffect) out.push_back({c.time - since, kStopOne});
-        }
-        return out;
-    }
-    // Same things in the same order, each within two frames of its time.
-    void expectHeard(const std::vector<Heard>& expected, double since, const std::string& what) {
-        const auto got = heardSince(since);
-        std::string want, have;
-        for (const auto& h : expected) want += "  " + describe(h) + "\n";
-        for (const auto& h : got) have += "  " + describe(h) + "\n";
-        bool same = got.size() == expected.size();
-        for (size_t i = 0; same && i < got.size(); ++i)
-            same = got[i].what == expected[i].what && got[i].loop == expected[i].loop &&
-                   std::abs(got[i].at - expected[i].at) <= 2 * kFrame + 1e-6;
-        EXPECT_TRUE(same) << what << "\nexpected:\n" << want << "heard:\n" << have;
-    }
-    // The id of the last effect started with that path, or 0.
-    unsigned lastEffect(const std::string& path) const {
-        unsigned id = 0;
-        for (const auto& c : audio->calls())
-            if (c.event.kind == mz::AudioEvent::Kind::Effect && c.event.path == path) id = c.event.id;
-        return id;
-    }
-    int timesHeard(const std::string& path, double since = 0) const {
-        int n = 0;
-        for (const auto& h : heardSince(since)) n += h.what == path;
-        return n;
+        dragOn(step.node, std::string(step.node).starts_with("raw") ? kIntoPot : kPlateSpot);
     }
 
     // From the entrance: waits for the plate, then plays the steps before
@@ -242,23 +123,6 @@ protected:
         }
     }
     void playUpTo(const char* step) { play(stepIndex(step)); }
-
-    std::map<std::string, Look> looks() {
-        std::map<std::string, Look> out;
-        collect(kitchen(), out);
-        return out;
-    }
-    void collect(mz::Node* n, std::map<std::string, Look>& out) {
-        for (const auto& c : n->getChildren()) {
-            // The sparkle follows every touch by design.
-            if (c->getName() == "touchSparkle") continue;
-            Look l{c->getPositionX(), c->getPositionY(), c->getScaleX(), c->getScaleY(), c->getRotation(),
-                   c->getOpacity(), c->getLocalZOrder(), c->isVisible(), c->getColor(), ""};
-            if (auto* s = dynamic_cast<mz::Sprite*>(c.get()); s && s->getTexture()) l.texture = s->getTexture()->sourcePath();
-            out[n->getName() + "/" + c->getName()] = l;
-            collect(c.get(), out);
-        }
-    }
 };
 
 // --- creation --------------------------------------------------------------------
@@ -475,7 +339,7 @@ TEST_F(RollAssemblyTest, WholeKitchenPlaysEveryStepWithItsSoundsOnTime) {
     // Nothing more is enabled: touches and drags everywhere do nothing.
     const double t0 = now();
     for (const char* n : {"stove", "oilBottle", "mixPlate", "spoon", "fryPlate"}) tapOn(n);
-    dragOnto("friedRolls[0]", {600, 300});
+    dragOn("friedRolls[0]", {600, 300});
     runFor(3);
     expectHeard({}, t0, "after the last step");
     EXPECT_EQ(node("friedRolls[0]")->getPosition(), serving[0]) << "a served roll stays served";
@@ -499,7 +363,7 @@ class RollAssemblyStrayTouchTest : public RollAssemblyTest, public ::testing::Wi
 // the same (the sparkle aside).
 TEST_P(RollAssemblyStrayTouchTest, ChangesNothing) {
     const StrayTouch& c = GetParam();
-    auto run = [&](bool withStray) {
+    expectStrayTouchChangesNothing([&](bool withStray) {
         enterKitchen();
         if (c.upTo) {
             playUpTo(c.upTo);
@@ -509,13 +373,7 @@ TEST_P(RollAssemblyStrayTouchTest, ChangesNothing) {
         if (withStray) tapOn(c.target);
         else frames(1);
         runFor(3);
-        return std::make_pair(heardSince(0), looks());
-    };
-    const auto [heardWithout, looksWithout] = run(false);
-    const auto [heardWith, looksWith] = run(true);
-    ASSERT_EQ(heardWith.size(), heardWithout.size());
-    for (size_t i = 0; i < heardWith.size(); ++i) EXPECT_EQ(describe(heardWith[i]), describe(heardWithout[i]));
-    for (const auto& [name, look] : looksWithout) EXPECT_TRUE(looksWith.at(name) == look) << name;
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -595,7 +453,7 @@ TEST_F(RollAssemblyTest, DragStartedBesideEveryRollIsNotClaimed) {
 // While a dropped roll settles no drag moves a roll, though its pick-up sounds.
 TEST_F(RollAssemblyTest, DropLockHoldsTheNextRollUntilTheFirstSettles) {
     playUpTo("B2.0");
-    dragOnto("rawRolls[0]", kIntoPot);  // dropped on the move, a frame before the up
+    dragOn("rawRolls[0]", kIntoPot);  // dropped on the move, a frame before the up
     mz::Node* next = node("rawRolls[1]");
     const Vec2 home = next->getPosition();
     const double t0 = now();
@@ -672,12 +530,12 @@ TEST_F(RollAssemblyTest, FriedRollKeepsTheDragScaleAndAMissStaysAtIt) {
 // The stove-off click plays on: only the frying loop is stopped, by its id.
 TEST_F(RollAssemblyTest, StoveOffEndsTheFryingLoopAndKeepsTheClick) {
     playUpTo("B4");
-    const unsigned fry = lastEffect(kFryLoop);
+    const unsigned fry = lastEffectId(kFryLoop);
     ASSERT_NE(fry, 0u);
     ASSERT_TRUE(audio->isEffectPlaying(fry));
     const double t0 = now();
     tapOn("stove");
-    const unsigned click = lastEffect(kStoveSwitch);
+    const unsigned click = lastEffectId(kStoveSwitch);
     EXPECT_FALSE(audio->isEffectPlaying(fry));
     EXPECT_TRUE(audio->isEffectPlaying(click)) << "the click is heard";
     bool stoppedAll = false, stoppedFry = false;
@@ -699,7 +557,7 @@ TEST_F(RollAssemblyTest, StoveOffWithEffectsOffStopsNothing) {
     runFor(0.4f);
     for (const auto& c : audio->calls()) EXPECT_NE(c.event.kind, mz::AudioEvent::Kind::StopEffect);
     EXPECT_FALSE(node("stoveFlame")->isVisible());
-    dragOnto("friedRolls[0]", kPlateSpot);
+    dragOn("friedRolls[0]", kPlateSpot);
     EXPECT_EQ(node("friedRolls[0]")->getPosition(), Vec2(129, 114));
 }
 

@@ -381,7 +381,7 @@ class RollStrayTouchTest : public RollPreparationTest, public ::testing::WithPar
 
 TEST_P(RollStrayTouchTest, ChangesNothing) {
     const StrayTouch& c = GetParam();
-    auto run = [&](bool withStray) {
+    expectStrayTouchChangesNothing([&](bool withStray) {
         enterScene();
         playUpTo(c.after);
         perform(sceneSteps()[stepIndex(c.after)]);
@@ -389,13 +389,7 @@ TEST_P(RollStrayTouchTest, ChangesNothing) {
         if (withStray) tap(c.at.x >= 0 ? c.at : centreOf(c.target));
         else frames(1);
         runFor(2);
-        return std::make_pair(heardSince(0), looks());
-    };
-    const auto [heardWithout, looksWithout] = run(false);
-    const auto [heardWith, looksWith] = run(true);
-    ASSERT_EQ(heardWith.size(), heardWithout.size());
-    for (size_t i = 0; i < heardWith.size(); ++i) EXPECT_EQ(describe(heardWith[i]), describe(heardWithout[i]));
-    for (const auto& [name, look] : looksWithout) EXPECT_TRUE(looksWith.at(name) == look) << name;
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(

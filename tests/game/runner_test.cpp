@@ -26,6 +26,7 @@
 #include "engine/nodes/sprite.h"
 #include "engine/core/task_queue.h"
 #include "engine/render/texture.h"
+#include "platform/desktop_host.h"
 #include "platform/headless_runner.h"
 #include "platform/replay_script.h"
 #include "platform/scene_inspector.h"
@@ -450,6 +451,45 @@ TEST_F(RunnerTest, DesktopHostEndsEachLoadingScreenAtItsInterstitial) {
     }
 }
 
+// Against the window's host, what it says on screen is in the trace: the
+// photo saved (into the data directory, never the user's folders) and the
+// store page that does not open here. The default host shows nothing.
+TEST_F(RunnerTest, DesktopHostNoticesAreTracedOnlyAgainstThatHost) {
+    std::ifstream in(fs::path(MZ_SOURCE_DIR) / "tests/replays/finale_camera.txt");
+    const std::string finale{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string menu = "until scene MainMenu 10\nwait 1\ntap @moreItem\nwait 0.5\n";
+    auto notices = [](const Played& r) {
+        std::vector<std::string> out;
+        for (const json_t* e : r.of("notice")) out.push_back(str(e, "text"));
+        return out;
+    };
+    for (bool desktop : {false, true}) {
+        SCOPED_TRACE(desktop ? "desktop host" : "scripted host");
+        fs::remove_all(data());
+        GameOptions o = options();
+        o.desktopHost = desktop;
+        o.startScene = "GamePlaySceneDressing";
+        Played r = run(finale, o);
+        ASSERT_EQ(r.code, 0);
+        const auto saved = notices(r);
+        const fs::path pictures = fs::path(data()) / "Pictures";
+        if (!desktop) {
+            EXPECT_TRUE(saved.empty());
+            EXPECT_FALSE(fs::exists(pictures));
+        } else {
+            ASSERT_EQ(saved.size(), 1u);
+            ASSERT_TRUE(saved[0].starts_with("Photo saved to Pictures: Marzipanville ")) << saved[0];
+            EXPECT_TRUE(fs::is_regular_file(pictures / saved[0].substr(std::string("Photo saved to Pictures: ").size())));
+        }
+        fs::remove_all(data());
+        o.startScene.clear();
+        r = run(menu, o);
+        ASSERT_EQ(r.code, 0);
+        ASSERT_EQ(r.of("url").size(), 1u);
+        EXPECT_EQ(notices(r), desktop ? std::vector<std::string>{DesktopHost::kStoreNotice} : std::vector<std::string>{});
+    }
+}
+
 // The sample promotion site on the test's own loopback server, and the
 // replay that shows its promoted apps on the exit panel.
 class PromotionReplayTest : public RunnerTest {
@@ -498,6 +538,19 @@ protected:
     mz::test::LoopbackHttpServer server;
     std::string script;
 };
+
+// Played through with reminders on, the promotion replay is never reminded.
+TEST_F(PromotionReplayTest, HearsNoReminderWhenPlayedThrough) {
+    GameOptions o = options();
+    o.startScene = "GamePlayScenePizzaMaking";
+    o.promoServer = server.url("");
+    o.seed = 1;
+    o.reminders = true;
+    Played r = run(script, o);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(r.of("reminder").empty());
+    ASSERT_FALSE(r.of("url").empty()) << "the replay ran to its store page";
+}
 
 // Completions land on the frame after their request started, however long
 // the network took, so the trace is the same to the byte.

@@ -125,29 +125,29 @@ struct Placed {
 
 TEST_F(SaladTest, EveryObjectStartsWhereItsStageWaits) {
     frames(1);  // the creation fades of 0 s have run
-    const char* layer = kLayer;
+    const char* parent = kLayer;
     std::vector<Placed> table = {
-        {"background", layer, 0, {0, 0}, "PizzaMaking/bg.png", true, 255, 1},
-        {"fruits[0]", layer, 1, {317, 167}, "ScaledMaking/Cutting/item1.png", true, 255, 1},
-        {"fruits[1]", layer, 2, {310, 90}, "ScaledMaking/Cutting/item2.png", true, 255, 1},
-        {"fruits[2]", layer, 2, {227, 92}, "ScaledMaking/Cutting/item3.png", true, 255, 1},
-        {"fruits[3]", layer, 1, {219, 108}, "ScaledMaking/Cutting/item4.png", true, 255, 1},
-        {"fruits[4]", layer, 3, {142, 88}, "ScaledMaking/Cutting/b-1.png", true, 255, 1},
-        {"fruits[5]", layer, 3, {95, 101}, "ScaledMaking/Cutting/b-2.png", true, 255, 1},
-        {"knifeStand", layer, 15, {764, 119}, "ScaledMaking/Cutting/k-nife-stand.png", true, 255, 1},
-        {"knife", layer, 14, {794, 135}, "ScaledMaking/Cutting/knife.png", true, 255, 1},
-        {"saladBowl", layer, 15, {460, 134}, "ScaledMaking/Mixing/bowl1.png", false, 255, 1},
-        {"saladBowlFront", layer, 18, {460, 134}, "ScaledMaking/Mixing/bowl2.png", false, 255, 1},
+        {"background", parent, 0, {0, 0}, "PizzaMaking/bg.png", true, 255, 1},
+        {"fruits[0]", parent, 1, {317, 167}, "ScaledMaking/Cutting/item1.png", true, 255, 1},
+        {"fruits[1]", parent, 2, {310, 90}, "ScaledMaking/Cutting/item2.png", true, 255, 1},
+        {"fruits[2]", parent, 2, {227, 92}, "ScaledMaking/Cutting/item3.png", true, 255, 1},
+        {"fruits[3]", parent, 1, {219, 108}, "ScaledMaking/Cutting/item4.png", true, 255, 1},
+        {"fruits[4]", parent, 3, {142, 88}, "ScaledMaking/Cutting/b-1.png", true, 255, 1},
+        {"fruits[5]", parent, 3, {95, 101}, "ScaledMaking/Cutting/b-2.png", true, 255, 1},
+        {"knifeStand", parent, 15, {764, 119}, "ScaledMaking/Cutting/k-nife-stand.png", true, 255, 1},
+        {"knife", parent, 14, {794, 135}, "ScaledMaking/Cutting/knife.png", true, 255, 1},
+        {"saladBowl", parent, 15, {460, 134}, "ScaledMaking/Mixing/bowl1.png", false, 255, 1},
+        {"saladBowlFront", parent, 18, {460, 134}, "ScaledMaking/Mixing/bowl2.png", false, 255, 1},
         {"bowlMayo", "saladBowl", 16, {124, 130}, "ScaledMaking/Mixing/paste.png", true, 255, 0},
-        {"mayoStream", layer, 16, {481, 364}, "ScaledMaking/Mixing/bowl-to-shelf-ani-2.png", true, 255, 0},
-        {"mayoBottle", layer, 16, {-500, 183}, "ScaledMaking/Mixing/mayon niese.png", true, 255, 1},
-        {"spoonStand", layer, 14, {730, 118}, "ScaledMaking/Mixing/stand.png", false, 255, 1},
-        {"spoon", layer, 16, {730, 137}, "ScaledMaking/Mixing/spoon.png", false, 255, 1},
+        {"mayoStream", parent, 16, {481, 364}, "ScaledMaking/Mixing/bowl-to-shelf-ani-2.png", true, 255, 0},
+        {"mayoBottle", parent, 16, {-500, 183}, "ScaledMaking/Mixing/mayon niese.png", true, 255, 1},
+        {"spoonStand", parent, 14, {730, 118}, "ScaledMaking/Mixing/stand.png", false, 255, 1},
+        {"spoon", parent, 16, {730, 137}, "ScaledMaking/Mixing/spoon.png", false, 255, 1},
     };
     const Vec2 pieces[] = {{443, 110}, {454, 92}, {425, 91}, {482, 91}, {462, 95},
                            {415, 94},  {487, 93}, {458, 107}, {420, 98}};
     for (int i = 0; i < 9; ++i)
-        table.push_back({"fruitPieces[" + std::to_string(i) + "]", layer, i, pieces[i],
+        table.push_back({"fruitPieces[" + std::to_string(i) + "]", parent, i, pieces[i],
                          "ScaledMaking/Cutting/p-" + std::to_string(i + 1) + ".png", true, 0, 1});
     const Vec2 items[] = {{193, 119}, {60, 124}, {199, 125}, {95, 124},  {46, 121},  {40, 121},  {88, 114},
                           {152, 128}, {128, 135}, {190, 124}, {85, 125}, {53, 115}, {204, 129}, {160, 128}};
@@ -358,7 +358,7 @@ class SaladStrayTouchTest : public SaladTest, public ::testing::WithParamInterfa
 // the same, to the frame (the sparkle aside).
 TEST_P(SaladStrayTouchTest, ChangesNothing) {
     const StrayTouch& c = GetParam();
-    auto run = [&](bool withStray) {
+    expectStrayTouchChangesNothing([&](bool withStray) {
         enterKitchen();
         if (c.after) {
             play(stepIndex(c.after));
@@ -370,13 +370,7 @@ TEST_P(SaladStrayTouchTest, ChangesNothing) {
         if (withStray) tapOn(c.target);
         else frames(1);
         runFor(3);
-        return std::make_pair(heardSince(0), looks());
-    };
-    const auto [heardWithout, looksWithout] = run(false);
-    const auto [heardWith, looksWith] = run(true);
-    ASSERT_EQ(heardWith.size(), heardWithout.size());
-    for (size_t i = 0; i < heardWith.size(); ++i) EXPECT_EQ(describe(heardWith[i]), describe(heardWithout[i]));
-    for (const auto& [name, look] : looksWithout) EXPECT_TRUE(looksWith.at(name) == look) << name;
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -2,6 +2,8 @@
 #   cmake -DGAME=... -DCHECKER=... -DSCRIPT=... -DEXPECT=... -DASSETS=... -DWORK=... -P run_replay.cmake
 # Each run starts from an empty data directory. The runner must exit 0.
 # A NAME.args file beside the script adds options (e.g. --scene NAME).
+# -DREMINDERS=ON plays it with reminders on: a player who plays it through
+# is never reminded (EXPECT may then be empty: no trace check).
 string(REGEX REPLACE "\\.txt$" ".args" ARGS_FILE "${SCRIPT}")
 set(EXTRA_ARGS)
 if(EXISTS "${ARGS_FILE}")
@@ -13,6 +15,9 @@ if(EXISTS "${ARGS_FILE}")
     endif()
   endforeach()
 endif()
+if(REMINDERS)
+  list(APPEND EXTRA_ARGS --reminders on)
+endif()
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/data")
 execute_process(
@@ -22,7 +27,15 @@ execute_process(
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "the runner exited with ${status}; trace: ${WORK}/trace.jsonl")
 endif()
-execute_process(COMMAND "${CHECKER}" "${WORK}/trace.jsonl" "${EXPECT}" RESULT_VARIABLE checked)
-if(NOT checked EQUAL 0)
-  message(FATAL_ERROR "the trace does not meet ${EXPECT}; trace: ${WORK}/trace.jsonl")
+if(REMINDERS)
+  file(STRINGS "${WORK}/trace.jsonl" reminded REGEX "\"type\":\"reminder\"")
+  if(reminded)
+    message(FATAL_ERROR "reminded while played through: ${reminded}; trace: ${WORK}/trace.jsonl")
+  endif()
+endif()
+if(EXPECT)
+  execute_process(COMMAND "${CHECKER}" "${WORK}/trace.jsonl" "${EXPECT}" RESULT_VARIABLE checked)
+  if(NOT checked EQUAL 0)
+    message(FATAL_ERROR "the trace does not meet ${EXPECT}; trace: ${WORK}/trace.jsonl")
+  endif()
 endif()

@@ -10,7 +10,7 @@
 namespace assetgen {
 
 bool writeCaptions(const std::vector<Entry>& entries, const std::string& outPath, std::string& err) {
-    std::vector<std::pair<std::string, std::string>> lines;
+    std::vector<std::pair<std::string, std::string>> lines;  // path, words[ TAB instruction]
     for (const Entry& e : entries) {
         const auto text = spokenText(e);
         if (!text) continue;
@@ -18,7 +18,7 @@ bool writeCaptions(const std::vector<Entry>& entries, const std::string& outPath
             err = "tab or line break in the caption of " + e.path;
             return false;
         }
-        lines.emplace_back(e.path, *text);
+        lines.emplace_back(e.path, e.instruction ? *text + "\tinstruction" : *text);
     }
     std::sort(lines.begin(), lines.end());
     std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
@@ -27,7 +27,7 @@ bool writeCaptions(const std::vector<Entry>& entries, const std::string& outPath
         return false;
     }
     out << "# The words of every spoken sound, generated from tools/assetgen/manifest.txt.\n"
-           "# One line each: the sound's path, a tab, the words.\n";
+           "# One line each: the sound's path, a tab, the words; an instruction adds a tab and \"instruction\".\n";
     for (const auto& [path, text] : lines) out << path << '\t' << text << '\n';
     out.close();
     if (!out) {

@@ -86,8 +86,9 @@ Manifest readManifest(const std::string& file) {
         if (line.empty() || line[0] == '#') continue;
         auto where = [&] { return file + ":" + std::to_string(lineNo) + ": "; };
         const auto f = split(line, '|');
-        if (f.size() != 5) {
-            m.errors.push_back(where() + "expected 5 fields separated by '|', got " + std::to_string(f.size()));
+        if (f.size() != 5 && f.size() != 6) {
+            m.errors.push_back(where() + "expected 5 fields separated by '|' (6 with a mark), got " +
+                               std::to_string(f.size()));
             continue;
         }
         Entry e;
@@ -117,6 +118,17 @@ Manifest readManifest(const std::string& file) {
         if (e.kind == Kind::Sound && e.size.rfind("say:", 0) != 0 && e.size.rfind("fx:", 0) != 0) {
             m.errors.push_back(where() + "sound size must start with 'say:' or 'fx:'");
             continue;
+        }
+        if (f.size() == 6) {
+            if (f[5] != "instruction") {
+                m.errors.push_back(where() + "unknown mark '" + f[5] + "' (the one mark is 'instruction')");
+                continue;
+            }
+            if (e.kind != Kind::Sound || e.size.rfind("say:", 0) != 0) {
+                m.errors.push_back(where() + "only a spoken line ('say:') can be an instruction");
+                continue;
+            }
+            e.instruction = true;
         }
         m.entries.push_back(std::move(e));
     }

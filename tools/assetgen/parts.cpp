@@ -119,7 +119,7 @@ void pill(Canvas& c, Rgb base, const std::string& label) {
 
 // ------------------------------------------------------------------ panels
 
-void speechBubble(Canvas& c, const std::vector<std::string>& lines, bool tailRight) {
+void speechBubble(Canvas& c, const std::vector<std::string>& lines, bool tailRight, double textRight) {
     const double tail = c.h() * 0.2;
     const double x = 6, y = 6, w = c.w() - 12, h = c.h() - 12 - tail;
     const double bx = tailRight ? x + w * 0.68 : x + w * 0.18;
@@ -129,11 +129,12 @@ void speechBubble(Canvas& c, const std::vector<std::string>& lines, bool tailRig
     c.rrect(x, y, w, h, h * 0.3).fillStroke(kWhite, 3.5);
     c.poly({{bx + 3, y + h - 6}, {bx + w * 0.14 - 3, y + h - 6}, {tipX, c.h() - 10.0}}).fill(kWhite);
     const int n = static_cast<int>(lines.size());
+    const double left = x + 18, right = textRight > 0 ? std::min(textRight, x + w - 18) : x + w - 18;
     double size = h / (n + 1.0) * 0.95;
-    for (const auto& l : lines) size = std::min(size, c.fitText(l, w - 36, size));
+    for (const auto& l : lines) size = std::min(size, c.fitText(l, right - left, size));
     const double step = size * 1.25;
     const double top = y + h / 2 - step * (n - 1) / 2;
-    for (int i = 0; i < n; ++i) c.text(lines[i], c.w() / 2.0, top + step * i, size, hex(0x5a2d82));
+    for (int i = 0; i < n; ++i) c.text(lines[i], (left + right) / 2, top + step * i, size, hex(0x5a2d82));
 }
 
 void panel(Canvas& c, Rgb body, Rgb border, const std::string& title) {

@@ -26,7 +26,9 @@ void pill(Canvas& c, Rgb base, const std::string& label);
 
 // ---- panels and text
 // Speech bubble filling the canvas, tail at the bottom towards tailRight (or left).
-void speechBubble(Canvas& c, const std::vector<std::string>& lines, bool tailRight);
+// `textRight`: where the words must end, in pixels from the left (0: the
+// bubble's own margin), for a bubble partly covered by a button in its scene.
+void speechBubble(Canvas& c, const std::vector<std::string>& lines, bool tailRight, double textRight = 0);
 // Rounded panel with a title strip.
 void panel(Canvas& c, Rgb body, Rgb border, const std::string& title);
 

@@ -114,8 +114,10 @@ void tablecloth(Canvas& c) {
 }  // namespace
 
 void addFinalePictures(PainterMap& m) {
-    m["Winning/pop1.png"] = [](Canvas& c) { speechBubble(c, {"Dizuz,", "you are the winner!"}, false); };
-    m["Winning/pop2.png"] = [](Canvas& c) { speechBubble(c, {"Sorry Riviv,", "maybe next time!"}, false); };
+    // The finale's camera button covers the bubbles' right end (from 270 of
+    // their 330 pixels): the words stay left of it.
+    m["Winning/pop1.png"] = [](Canvas& c) { speechBubble(c, {"Dizuz,", "you are", "the winner!"}, false, 258); };
+    m["Winning/pop2.png"] = [](Canvas& c) { speechBubble(c, {"Sorry, Riviv,", "maybe", "next time!"}, false, 258); };
     m["Winning/dise.png"] = [](Canvas& c) {
         const double W = c.w(), H = c.h();
         c.rect(12, 24, W - 24, H - 28).fillLinear(0, 24, 0, H, hex(0x9a6bff), hex(0x6a3fc9), 3);

@@ -312,7 +312,7 @@ void addMenuPictures(PainterMap& m) {
     };
     m["Annoucement/blink.png"] = [](Canvas& c) { sparkle(c, c.w() / 2.0, c.h() / 2.0, c.w() / 2.0 - 2, hex(0xfff2a0)); };
     m["Annoucement/pop1.png"] = [](Canvas& c) { speechBubble(c, {"Dear girls!", "Today is our", "cooking contest!"}, true); };
-    m["Annoucement/pop2.png"] = [](Canvas& c) { speechBubble(c, {"Who one will be", "the winner?"}, true); };
+    m["Annoucement/pop2.png"] = [](Canvas& c) { speechBubble(c, {"Who will be", "the winner?"}, true); };
     m["Annoucement/pop3.png"] = [](Canvas& c) { speechBubble(c, {"Good!", "Let's cook!"}, true); };
     m["Annoucement/h1.png"] = [](Canvas& c) { cheeringGirl(c, hex(0xff6b9a), hex(0x7a4420)); };
     m["Annoucement/h2.png"] = [](Canvas& c) { cheeringGirl(c, hex(0x4aa8ff), hex(0x2a1a10)); };

@@ -1,0 +1,63 @@
+#include "platform/caption_layout.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <limits>
+
+#include "engine/nodes/node.h"
+
+namespace {
+bool isButtonOrBar(const mz::Node& n) {
+    const char* kind = n.className();
+    return std::strncmp(kind, "MenuItem", 8) == 0 || std::strcmp(kind, "UiButton") == 0 ||
+           std::strcmp(kind, "ProgressTimer") == 0;
+}
+
+float overlap(const mz::Rect& a, const mz::Rect& b) {
+    const float w = std::min(a.maxX(), b.maxX()) - std::max(a.minX(), b.minX());
+    const float h = std::min(a.maxY(), b.maxY()) - std::max(a.minY(), b.minY());
+    return w > 0 && h > 0 ? w * h : 0;
+}
+} // namespace
+
+std::vector<mz::Rect> captionObstacles(const mz::Node& root, mz::Size design) {
+    std::vector<mz::Rect> out;
+    const float large = design.width * design.height / 2;
+    std::function<void(const mz::Node&)> walk = [&](const mz::Node& n) {
+        if (!n.isVisible()) return;
+        if (isButtonOrBar(n)) {
+            const mz::Size s = n.getContentSize();
+            const mz::Rect r = n.getNodeToWorldTransform().applyToRect({0, 0, s.width, s.height});
+            if (r.size.width > 0 && r.size.height > 0 && r.size.width * r.size.height < large) out.push_back(r);
+        }
+        for (const auto& child : n.getChildren()) walk(*child);
+    };
+    walk(root);
+    return out;
+}
+
+float captionBandY(mz::Size band, mz::Size design, const std::vector<mz::Rect>& obstacles, float margin) {
+    const float x = (design.width - band.width) / 2;
+    const float lowest = margin, highest = std::max(margin, design.height - margin - band.height);
+    // Preferred first: the bottom, the top, then beside each obstacle.
+    std::vector<float> places{lowest, highest};
+    for (const mz::Rect& o : obstacles) {
+        places.push_back(o.maxY() + margin);
+        places.push_back(o.minY() - margin - band.height);
+    }
+    float best = lowest, bestCover = std::numeric_limits<float>::max();
+    for (float y : places) {
+        if (y < lowest - 0.01f || y > highest + 0.01f) continue;
+        // The margin around the band counts as covered too.
+        const mz::Rect r{x - margin, y - margin, band.width + 2 * margin, band.height + 2 * margin};
+        float cover = 0;
+        for (const mz::Rect& o : obstacles) cover += overlap(r, o);
+        if (cover < bestCover - 0.01f) {
+            best = y;
+            bestCover = cover;
+            if (cover == 0) break;
+        }
+    }
+    return best;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Where the caption band goes: clear of every button and bar of the scene
+// (menu items, the documents' buttons, progress bars), at the bottom when
+// that is free, else at the top, else just beside what it would cover.
+// Design units, origin bottom left.
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace mz {
+class Node;
+}
+
+// The world rectangles of the visible buttons and bars under `root`. Parts
+// as large as half the picture are left out: they are backgrounds that take
+// touches, not buttons a band could avoid.
+std::vector<mz::Rect> captionObstacles(const mz::Node& root, mz::Size design);
+
+// The bottom edge of a band of `band` size, centred across a picture of
+// `design`, kept `margin` away from the picture's edges and the obstacles.
+// When no place is free, the one that covers the least.
+float captionBandY(mz::Size band, mz::Size design, const std::vector<mz::Rect>& obstacles, float margin);
