@@ -89,7 +89,13 @@ public:
             desktop_->watchStoreLinks();
             desktop_->notice().setObserver([this](const std::string& text) { trace_.notice(text); });
             host_.setAnswerer([this](const std::string& envelope) { desktop_->receive(envelope); });
-            director().setInputFilter([this](const mz::InputEvent& e) { return desktop_->filter(e); });
+            // As in the window: the card covers the game, keys and all;
+            // otherwise the filters already set (play by keys) come first.
+            filterBefore_ = director().inputFilter();
+            director().setInputFilter([this](const mz::InputEvent& e) {
+                if (desktop_->interstitialShown()) return desktop_->filter(e);
+                return (filterBefore_ && filterBefore_(e)) || desktop_->filter(e);
+            });
         }
         // The game's own photo capture grabs frames from this back end.
         mz::setFrameGrabber([this](mz::Backend::CaptureCallback cb) { backend_.captureNextFrame(std::move(cb)); });
@@ -118,7 +124,7 @@ public:
 
     void uninstall() {
         if (desktop_) {
-            director().setInputFilter(nullptr);
+            director().setInputFilter(std::move(filterBefore_));
             host_.setAnswerer(nullptr);
             desktop_->stopWatchingStoreLinks();
         }
@@ -300,6 +306,7 @@ private:
     Reminders& reminders_;
     ScriptedHost host_;
     std::optional<DesktopHost> desktop_;
+    mz::Director::InputFilter filterBefore_;
     mz::HeadlessBackend backend_;
     mz::Vec2 touchAt_;
     std::chrono::steady_clock::time_point paceFrom_ = std::chrono::steady_clock::now();

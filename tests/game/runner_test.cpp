@@ -451,6 +451,21 @@ TEST_F(RunnerTest, DesktopHostEndsEachLoadingScreenAtItsInterstitial) {
     }
 }
 
+// Play by keys against the window's host as against the scripted one:
+// Enter on the main menu uses play, and the announcement follows.
+TEST_F(RunnerTest, KeysPlayAgainstEitherHost) {
+    for (bool desktop : {false, true}) {
+        SCOPED_TRACE(desktop ? "desktop host" : "scripted host");
+        fs::remove_all(data());
+        GameOptions o = options();
+        o.desktopHost = desktop;
+        Played r = run("until scene MainMenu 10\nwait 1\nkey enter\nuntil scene GamePlaySceneAnnoucement 5\n", o);
+        EXPECT_EQ(r.code, 0);
+        ASSERT_EQ(r.of("activate").size(), 1u);
+        EXPECT_EQ(str(r.of("activate")[0], "scene"), "MainMenu");
+    }
+}
+
 // Against the window's host, what it says on screen is in the trace: the
 // photo saved (into the data directory, never the user's folders) and the
 // store page that does not open here. The default host shows nothing.
