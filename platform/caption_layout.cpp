@@ -5,7 +5,10 @@
 #include <functional>
 #include <limits>
 
+#include "ads/loadAd.h"
 #include "engine/nodes/node.h"
+#include "engine/nodes/scene.h"
+#include "frame/KeyFocus.h"
 
 namespace {
 bool isButtonOrBar(const mz::Node& n) {
@@ -37,26 +40,46 @@ std::vector<mz::Rect> captionObstacles(const mz::Node& root, mz::Size design) {
     return out;
 }
 
-float captionBandY(mz::Size band, mz::Size design, const std::vector<mz::Rect>& obstacles, float margin) {
+std::vector<mz::Rect> captionStepObstacles(mz::Scene& scene, mz::Size design) {
+    std::vector<mz::Rect> out;
+    const float large = design.width * design.height / 2;
+    const FocusScene focus = focusTargets(&scene);
+    // Under the loading screen or a panel they cannot be seen anyway.
+    if (focus.panelShown) return out;
+    for (const auto& child : scene.getChildren())
+        if (const auto* frame = dynamic_cast<const loadAd*>(child.get()); frame && frame->getLoadingScreen()) return out;
+    for (const FocusTarget& t : focus.targets) {
+        if (t.kind == FocusTarget::Kind::Button || !t.node) continue;
+        const mz::Rect r = designBox(*t.node);
+        if (r.size.width > 0 && r.size.height > 0 && r.size.width * r.size.height < large) out.push_back(r);
+    }
+    return out;
+}
+
+float captionBandY(mz::Size band, mz::Size design, const std::vector<mz::Rect>& obstacles, float margin,
+                   const std::vector<mz::Rect>& wanted) {
     const float x = (design.width - band.width) / 2;
     const float lowest = margin, highest = std::max(margin, design.height - margin - band.height);
     // Preferred first: the bottom, the top, then beside each obstacle.
     std::vector<float> places{lowest, highest};
-    for (const mz::Rect& o : obstacles) {
-        places.push_back(o.maxY() + margin);
-        places.push_back(o.minY() - margin - band.height);
-    }
-    float best = lowest, bestCover = std::numeric_limits<float>::max();
+    for (const auto* list : {&obstacles, &wanted})
+        for (const mz::Rect& o : *list) {
+            places.push_back(o.maxY() + margin);
+            places.push_back(o.minY() - margin - band.height);
+        }
+    float best = lowest, bestCover = std::numeric_limits<float>::max(), bestHidden = bestCover;
     for (float y : places) {
         if (y < lowest - 0.01f || y > highest + 0.01f) continue;
         // The margin around the band counts as covered too.
         const mz::Rect r{x - margin, y - margin, band.width + 2 * margin, band.height + 2 * margin};
-        float cover = 0;
+        float cover = 0, hidden = 0;
         for (const mz::Rect& o : obstacles) cover += overlap(r, o);
-        if (cover < bestCover - 0.01f) {
+        for (const mz::Rect& o : wanted) hidden += overlap(r, o);
+        if (cover < bestCover - 0.01f || (cover < bestCover + 0.01f && hidden < bestHidden - 0.01f)) {
             best = y;
             bestCover = cover;
-            if (cover == 0) break;
+            bestHidden = hidden;
+            if (cover == 0 && hidden == 0) break;
         }
     }
     return best;

@@ -167,8 +167,12 @@ void CaptionOverlay::draw(mz::DrawList& list, const mz::GLView& view) {
     const mz::Size design = view.getDesignResolutionSize();
     // Design units, origin bottom left: the band's size and where it goes.
     const mz::Size band{text.width / scale + 2 * kPadX, text.height / scale + 2 * kPadY};
-    const mz::Scene* scene = mz::Director::instance().getRunningScene();
-    const float y = captionBandY(band, design, scene ? captionObstacles(*scene, design) : std::vector<mz::Rect>{}, kBottom);
+    mz::Scene* scene = mz::Director::instance().getRunningScene();
+    // The band hides no button, and where it can, not what the teacher
+    // has just asked the child to use either.
+    const float y = scene ? captionBandY(band, design, captionObstacles(*scene, design), kBottom,
+                                         captionStepObstacles(*scene, design))
+                          : captionBandY(band, design, {}, kBottom);
     band_ = {(design.width - band.width) / 2, y, band.width, band.height};
     const mz::Affine toWindow = view.designToWindow();
     const mz::Vec2 a = toWindow.apply({(design.width - band.width) / 2, y + band.height});  // top left, pixels

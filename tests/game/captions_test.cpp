@@ -18,7 +18,9 @@
 #include "engine/sdl/sdl_text.h"
 #include "game_fixture.h"
 #include "engine/core/log.h"
+#include "frame/KeyFocus.h"
 #include "frame/SceneChain.h"
+#include "ads/loadAd.h"
 #include "platform/caption_layout.h"
 #include "platform/caption_overlay.h"
 #include "platform/game_setup.h"
@@ -260,6 +262,59 @@ TEST_F(CaptionOverlayTest, TheNextLineReplacesTheCaptionAndTheEarlierLinesStopLe
     EXPECT_EQ(overlay.shownText(), "Capsicum!");
     overlay.onAudio(mz::AudioEvent::stopEffect(b));
     EXPECT_EQ(overlay.shownText(), "");
+}
+
+// What the step asks for is kept in sight where no button pays for it: the
+// rolls' filling (bowl, tray and plate along the bottom, back and next at the
+// top) gets its two-line band between them; alone, the objects send it to
+// the top; and where only a button's place would clear them, they stay
+// covered.
+TEST(CaptionLayout, TheBandLeavesWhatTheStepAsksForInSightUnlessAButtonPays) {
+    const mz::Size design{960, 640}, band{870, 104};
+    const std::vector<mz::Rect> buttons{{35, 445, 90, 90}, {515, 445, 90, 90}};
+    const std::vector<mz::Rect> items{{105, 50, 185, 130}, {295, 40, 330, 120}, {645, 50, 200, 110}};
+    struct Case {
+        const char* what;
+        std::vector<mz::Rect> obstacles, wanted;
+        float y;
+    } cases[] = {
+        {"the filling", buttons, items, 445 - 18 - 104},
+        {"objects alone", {}, items, 640 - 18 - 104},
+        {"nothing asked", buttons, {}, 18},
+        {"everything asked", buttons, {{0, 0, 960, 640}}, 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FLOAT_EQ(captionBandY(band, design, c.obstacles, 18, c.wanted), c.y);
+    }
+}
+
+// In the tomato mixing, once the loading screen is gone, the teacher's two
+// lines ask for the plate on the counter: the band stays clear of it (and of
+// the buttons above).
+TEST_F(CaptionOverlayTest, TheBandLeavesTheObjectAskedForInSight) {
+    overlay.start(true, "");
+    director().replaceScene(findScene("GamePlaySceneRollMaking1")->create(), 0);
+    const mz::Size design = director().getOpenGLView()->getDesignResolutionSize();
+    std::vector<mz::Rect> asked;
+    for (int i = 0; i < 30 * 30 && asked.empty(); ++i) {
+        frames(1);
+        mz::Scene* running = director().getRunningScene();
+        const auto* layer = dynamic_cast<const loadAd*>(running->getChildren().front().get());
+        if (!layer || layer->getLoadingScreen()) continue;
+        for (const FocusTarget& t : focusTargets(running).targets)
+            if (t.kind != FocusTarget::Kind::Button) asked.push_back(designBox(*t.node));
+    }
+    ASSERT_FALSE(asked.empty());
+    const std::string line = "sounds/13th-mix-tomatoo/speaking/start.mp3";
+    const unsigned id = audio->playEffect(line);
+    overlay.onAudio(mz::AudioEvent::effect(line, false, id));
+    mz::DrawList list;
+    overlay.draw(list, *director().getOpenGLView());
+    const mz::Rect band = overlay.shownBand();
+    ASSERT_GT(band.size.width, 300);
+    for (const mz::Rect& o : asked) EXPECT_FALSE(band.intersectsRect(o)) << "band at " << band.minY() << ".." << band.maxY();
+    for (const mz::Rect& o : captionObstacles(*director().getRunningScene(), design)) EXPECT_FALSE(band.intersectsRect(o));
 }
 
 // Every scene of the chain, while its loading screen shows and once its
