@@ -36,6 +36,13 @@ std::vector<mz::Rect> captionObstacles(const mz::Node& root, mz::Size design) {
         }
         for (const auto& child : n.getChildren()) walk(*child);
     };
+    // While the loading screen shows, the scene's buttons under it cannot be
+    // seen: only the screen's own bar is in the way.
+    for (const auto& child : root.getChildren())
+        if (const auto* frame = dynamic_cast<const loadAd*>(child.get()); frame && frame->getLoadingScreen()) {
+            walk(*frame->getLoadingScreen());
+            return out;
+        }
     walk(root);
     return out;
 }

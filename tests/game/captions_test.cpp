@@ -289,6 +289,24 @@ TEST(CaptionLayout, TheBandLeavesWhatTheStepAsksForInSightUnlessAButtonPays) {
     }
 }
 
+// The loading screen hides the kitchen's buttons: the teacher's two lines go
+// to the top, not over the screen's logo in the middle.
+TEST_F(CaptionOverlayTest, OnTheLoadingScreenOnlyItsBarIsInTheWay) {
+    overlay.start(true, "");
+    director().replaceScene(findScene("GamePlaySceneRollMaking1")->create(), 0);
+    frames(45);
+    const auto* layer = dynamic_cast<const loadAd*>(director().getRunningScene()->getChildren().front().get());
+    ASSERT_TRUE(layer && layer->getLoadingScreen());
+    const std::string line = "sounds/13th-mix-tomatoo/speaking/start.mp3";
+    const unsigned id = audio->playEffect(line);
+    overlay.onAudio(mz::AudioEvent::effect(line, false, id));
+    mz::DrawList list;
+    overlay.draw(list, *director().getOpenGLView());
+    const mz::Rect band = overlay.shownBand();
+    ASSERT_GT(band.size.height, 80);  // two lines
+    EXPECT_NEAR(band.maxY(), director().getOpenGLView()->getDesignResolutionSize().height - CaptionOverlay::kBottom, 1);
+}
+
 // In the tomato mixing, once the loading screen is gone, the teacher's two
 // lines ask for the plate on the counter: the band stays clear of it (and of
 // the buttons above).
