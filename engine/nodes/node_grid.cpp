@@ -60,6 +60,12 @@ Vertex mix(const Vertex& a, const Vertex& b, float t) {
     return {m(a.x, b.x), m(a.y, b.y), {mb(a.color.r, b.color.r), mb(a.color.g, b.color.g), mb(a.color.b, b.color.b), mb(a.color.a, b.color.a)},
             m(a.u, b.u), m(a.v, b.v)};
 }
+
+// The same as mix for two vertices of one colour.
+Vertex mixPlace(const Vertex& a, const Vertex& b, float t) {
+    auto m = [t](float x, float y) { return x + (y - x) * t; };
+    return {m(a.x, b.x), m(a.y, b.y), a.color, m(a.u, b.u), m(a.v, b.v)};
+}
 } // namespace
 
 void NodeGrid::visit(RenderContext& ctx, const Affine& parentToWindow, float inheritedGlobalZ) {
@@ -90,7 +96,7 @@ void NodeGrid::visit(RenderContext& ctx, const Affine& parentToWindow, float inh
     const auto& verts = flat.vertices();
     const auto& idx = flat.indices();
     std::vector<Vertex> cell;
-    std::vector<int> cellIdx;
+    std::vector<int> cellIdx, corner;
     for (const auto& batch : flat.batches()) {
         // Pictures arrive as quads: six indices over four corners.
         for (uint32_t i = batch.firstIndex; i + 6 <= batch.firstIndex + batch.indexCount; i += 6) {
@@ -98,30 +104,46 @@ void NodeGrid::visit(RenderContext& ctx, const Affine& parentToWindow, float inh
             const Vertex& br = verts[static_cast<size_t>(idx[i + 1])];
             const Vertex& tr = verts[static_cast<size_t>(idx[i + 2])];
             const Vertex& tl = verts[static_cast<size_t>(idx[i + 5])];
-            cell.clear();
-            cellIdx.clear();
-            for (int r = 0; r <= rows_; ++r) {
-                float fy = static_cast<float>(r) / static_cast<float>(rows_);
-                Vertex left = mix(bl, tl, fy), right = mix(br, tr, fy);
-                for (int c = 0; c <= columns_; ++c)
-                    cell.push_back(project(mix(left, right, static_cast<float>(c) / static_cast<float>(columns_))));
-            }
             // Cells over fully transparent parts of the picture would draw
             // nothing; the title's margins and the rings' corners are most
-            // of its cells.
+            // of its cells, so only the corners of the others are worked out.
             const std::vector<bool>* clear =
                 batch.texture && !batch.texture->isDecoding()
                     ? &clearCellsOf(*batch.texture, bl.u, bl.v, tr.u, tr.v)
                     : nullptr;
             const bool uprightUv = bl.u == tl.u && br.u == tr.u && bl.v == br.v && tl.v == tr.v;
+            const bool skipClear = clear && uprightUv;
             const int stride = columns_ + 1;
+            corner.assign(static_cast<size_t>(stride) * static_cast<size_t>(rows_ + 1), -1);
+            cell.clear();
+            cellIdx.clear();
             for (int r = 0; r < rows_; ++r)
                 for (int c = 0; c < columns_; ++c) {
-                    if (clear && uprightUv && (*clear)[static_cast<size_t>(r) * static_cast<size_t>(columns_) + static_cast<size_t>(c)])
+                    if (skipClear && (*clear)[static_cast<size_t>(r) * static_cast<size_t>(columns_) + static_cast<size_t>(c)])
                         continue;
                     int a = r * stride + c, b = a + 1, d = a + stride, e = d + 1;
-                    for (int k : {a, b, e, a, e, d}) cellIdx.push_back(k);
+                    for (int k : {a, b, e, a, e, d}) {
+                        int& at = corner[static_cast<size_t>(k)];
+                        if (at < 0) at = 0;  // marked; numbered below
+                        cellIdx.push_back(k);
+                    }
                 }
+            if (cellIdx.empty()) continue;
+            // One colour over the picture (the usual case) needs no colour mixing.
+            const bool oneColour = bl.color == br.color && bl.color == tr.color && bl.color == tl.color;
+            for (int r = 0; r <= rows_; ++r) {
+                const float fy = static_cast<float>(r) / static_cast<float>(rows_);
+                const Vertex left = mix(bl, tl, fy), right = mix(br, tr, fy);
+                for (int c = 0; c <= columns_; ++c) {
+                    int& at = corner[static_cast<size_t>(r * stride + c)];
+                    if (at < 0) continue;
+                    const float fx = static_cast<float>(c) / static_cast<float>(columns_);
+                    Vertex v = oneColour ? mixPlace(left, right, fx) : mix(left, right, fx);
+                    at = static_cast<int>(cell.size());
+                    cell.push_back(project(v));
+                }
+            }
+            for (int& k : cellIdx) k = corner[static_cast<size_t>(k)];
             // The cells tile the picture and never cover each other.
             out.addTiled(batch.texture, batch.blend, cell.data(), cell.size(), cellIdx.data(), cellIdx.size());
         }

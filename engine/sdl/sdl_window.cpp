@@ -187,8 +187,13 @@ std::vector<SDL_Rect> SdlWindowBackend::sendChanges(bool all) {
             const auto* a = reinterpret_cast<const uint32_t*>(from + static_cast<size_t>(y) * canvas_->pitch);
             auto* b = reinterpret_cast<uint32_t*>(to + static_cast<size_t>(y) * surface_->pitch);
             if (std::memcmp(a, b, row) == 0) continue;
+            // The first and last differing pixels, sixteen at a time first:
+            // the changes are usually a picture's width in from each edge.
+            constexpr int kRun = 16;
             int l = 0, r = w - 1;
+            while (l + kRun <= w && std::memcmp(a + l, b + l, kRun * 4) == 0) l += kRun;
             while (a[l] == b[l]) ++l;
+            while (r + 1 - kRun > l && std::memcmp(a + r + 1 - kRun, b + r + 1 - kRun, kRun * 4) == 0) r -= kRun;
             while (a[r] == b[r]) --r;
             std::memcpy(b + l, a + l, static_cast<size_t>(r - l + 1) * 4);
             left = std::min(left, l);
