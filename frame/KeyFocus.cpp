@@ -113,6 +113,7 @@ FocusScene focusTargets(Scene* running) {
 
     scene.start = layer->focusStart();
     if (Node* on = layer->goOnButton(); on && scene.find(on)) scene.goesOn = on;
+    scene.betweenSteps = frame && !frame->stepTable().rows().empty() && !scene.hasStepTarget() && !scene.goesOn;
     return scene;
 }
 

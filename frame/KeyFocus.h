@@ -33,6 +33,9 @@ struct FocusScene {
     // The button that goes on once the scene is done; none until then.
     mz::Node* goesOn = nullptr;
     bool panelShown = false;
+    // A kitchen between its steps: rows it has, none usable, the scene not
+    // done. A step's sequence is running, and the focus holds still.
+    bool betweenSteps = false;
     // The panels' pictures: what is drawn over the scene's own objects.
     std::vector<mz::Node*> panels;
     const FocusTarget* find(const mz::Node* node) const;

@@ -330,7 +330,14 @@ void KeyPlay::update() {
         }
     }
 
-    if (scanSeconds_ > 0 && !busy() && director().getTotalTime() - scanFrom_ >= scanSeconds_ - 1e-9) moveFocus(1);
+    if (scanSeconds_ > 0 && !busy() && director().getTotalTime() - scanFrom_ >= scanSeconds_ - 1e-9) {
+        // While a step's sequence runs the scan holds, or a switch press
+        // meant for the next step would land on back or next. It holds for a
+        // while only, so a scene that never says it is done stays playable.
+        const double held = director().getTotalTime() - scanFrom_;
+        if (focusTargets(scene_).betweenSteps && held < scanSeconds_ + kLongestHold) return;
+        moveFocus(1);
+    }
 }
 
 void KeyPlay::draw(DrawList& list, const GLView& view) {

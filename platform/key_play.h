@@ -32,6 +32,8 @@ public:
     static constexpr int kTouchId = 9001;
     // A carried item glides this long, one move a frame.
     static constexpr int kGlideFrames = 15;
+    // The longest a step's sequence holds the scan before it moves on anyway (s).
+    static constexpr double kLongestHold = 15.0;
     // One stroke of the spoon: moves round the stirring band, one a frame.
     static constexpr int kStrokeFrames = 12;
 

@@ -320,6 +320,26 @@ TEST_F(KeysTest, ScanningStepsOnByItselfAndAnyKeyOrClickActs) {
     EXPECT_EQ(r.heard("sounds/selection.mp3"), 0) << "the click itself touched nothing";
 }
 
+TEST_F(KeysTest, TheScanHoldsWhileAStepsSequenceRuns) {
+    // Each step taken by a click once the scan is on it; the capsicum's cut
+    // runs 7.9 to 11.4 s, after the loading screen has let back and next in.
+    Played r = run("until scene GamePlayScenePizzaMaking 5\nwait 0.6\ntap 10 10\nwait 0.8\ntap 10 10\n"
+                   "wait 0.8\ntap 10 10\nwait 3.2\ntap 10 10\nwait 0.9\ntap 10 10\nwait 0.8\ntap 10 10\n"
+                   "wait 5\nquit\n",
+                   kPizza, 1.0);
+    ASSERT_EQ(r.code, 0);
+    ASSERT_EQ(r.activated(), (std::vector<std::string>{"onion", "knife", "knife", "firstCapsicum", "knife", "knife"}));
+    std::vector<std::string> duringTheCut;
+    for (const json_t* e : r.of("focus"))
+        if (num(e, "t") > 7.9 && num(e, "t") < 11.4) duringTheCut.push_back(str(e, "node"));
+    EXPECT_TRUE(duringTheCut.empty()) << "the scan moved on to " << duringTheCut.front();
+    // Once the next step opens, the focus is on it and the scan goes on.
+    const auto f = r.focus();
+    ASSERT_GE(f.size(), 6u);
+    EXPECT_EQ(f[4], "secondCapsicum");
+    EXPECT_EQ(f[5], "backItem");
+}
+
 TEST_F(KeysTest, TheScanIsRememberedUntilSwitchedOff) {
     const std::string script = "until scene GamePlayScenePizzaMaking 5\nwait 4\nquit\n";
     Played on = run(script, kPizza, 2.0);
