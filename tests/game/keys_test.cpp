@@ -20,21 +20,12 @@
 #include "platform/headless_runner.h"
 #include "platform/key_play.h"
 #include "support/test_support.h"
+#include "trace_json.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct JsonFree {
-    void operator()(json_t* j) const { json_decref(j); }
-};
-using Json = std::unique_ptr<json_t, JsonFree>;
-
-std::string str(const json_t* j, const char* key) {
-    const json_t* v = json_object_get(j, key);
-    return json_is_string(v) ? json_string_value(v) : "";
-}
-double num(const json_t* j, const char* key) { return json_number_value(json_object_get(j, key)); }
 
 struct Played {
     int code = -1;

@@ -17,13 +17,9 @@
 #include "platform/headless_runner.h"
 #include "support/loopback_http_server.h"
 #include "support/test_support.h"
+#include "trace_json.h"
 
 namespace {
-
-struct JsonFree {
-    void operator()(json_t* j) const { json_decref(j); }
-};
-using Json = std::unique_ptr<json_t, JsonFree>;
 
 std::string text(const json_t* event, const char* key) {
     const json_t* v = json_object_get(event, key);

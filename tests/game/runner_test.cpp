@@ -34,22 +34,13 @@
 #include "support/drain.h"
 #include "support/loopback_http_server.h"
 #include "support/test_support.h"
+#include "trace_json.h"
 #include "trace_check.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct JsonFree {
-    void operator()(json_t* j) const { json_decref(j); }
-};
-using Json = std::unique_ptr<json_t, JsonFree>;
-
-std::string str(const json_t* j, const char* key) {
-    const json_t* v = json_object_get(j, key);
-    return json_is_string(v) ? json_string_value(v) : std::string("(not a string)");
-}
-double num(const json_t* j, const char* key) { return json_number_value(json_object_get(j, key)); }
 
 // One finished run: its exit status and its trace, line by line.
 struct Played {
