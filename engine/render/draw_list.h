@@ -66,6 +66,9 @@ public:
     // at the time of this call.
     bool drawsTheSameAs(const DrawList& other) const;
     void rememberVersions();
+    // The version batch `batch`'s texture had at rememberVersions; 0 when
+    // not remembered.
+    uint32_t rememberedVersion(size_t batch) const { return batch < versions_.size() ? versions_[batch] : 0; }
 
 private:
     DrawBatch& batchFor(const TexturePtr& texture, BlendMode blend, bool tiled = false);

@@ -187,10 +187,70 @@ const SdlRenderer::Scaled* SdlRenderer::scaledFor(const Texture& texture, const 
 }
 
 void SdlRenderer::render(const DrawList& list) {
-    splitTriangles_ = 0;
+    startFrame();
+    drawPass(list, nullptr);
+    finishFrame();
+}
+
+void SdlRenderer::renderClipped(const DrawList& list, const std::vector<SDL_Rect>& clips) {
+    startFrame();
+    findBatchBoxes(list);
+    for (const SDL_Rect& clip : clips) drawPass(list, &clip);
+    batchBoxes_.clear();
+    finishFrame();
+}
+
+void SdlRenderer::startFrame() {
     directCopies_ = 0;
     tiledBatches_ = 0;
+    clippedExactly_ = true;
     ++frame_;
+}
+
+void SdlRenderer::finishFrame() {
+    if (++framesSinceSweep_ >= 60) {
+        framesSinceSweep_ = 0;
+        sweep();
+    }
+}
+
+bool SdlRenderer::setClip(const SDL_Rect* clip) {
+    clipped_ = clip != nullptr;
+    clip_ = viewport_;
+    if (!clip) return true;
+    if (clip->w <= 0 || clip->h <= 0) return false;
+    SDL_Rect inViewport = *clip;
+    if (target_) {
+        const SDL_Rect onTarget{clip->x + viewport_.x, clip->y + viewport_.y, clip->w, clip->h};
+        if (!SDL_IntersectRect(&onTarget, &viewport_, &clip_)) return false;
+        inViewport = {clip_.x - viewport_.x, clip_.y - viewport_.y, clip_.w, clip_.h};
+    }
+    SDL_RenderSetClipRect(renderer_, &inViewport);
+    return true;
+}
+
+void SdlRenderer::clearClip() {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    if (!clipped_) {
+        SDL_RenderClear(renderer_);  // the whole target, bars included
+    } else if (target_) {
+        SDL_RenderFlush(renderer_);  // what is queued lands first
+        // The fill keeps to the surface's clip, which is the renderer's from
+        // its last drawing.
+        SDL_Rect before;
+        SDL_GetClipRect(target_, &before);
+        SDL_SetClipRect(target_, nullptr);
+        SDL_FillRect(target_, &clip_, SDL_MapRGBA(target_->format, 0, 0, 0, 255));
+        SDL_SetClipRect(target_, &before);
+    } else {
+        // The clear ignores the clip; a plain fill keeps to it.
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(renderer_, nullptr);
+    }
+}
+
+void SdlRenderer::drawPass(const DrawList& list, const SDL_Rect* clip) {
+    splitTriangles_ = 0;
     if (target_) {
         // Direct drawing keeps to the viewport as the renderer's own does.
         SDL_RenderGetViewport(renderer_, &viewport_);
@@ -198,17 +258,16 @@ void SdlRenderer::render(const DrawList& list) {
         if (viewport_.w <= 0 || viewport_.h <= 0) viewport_ = whole;
         else SDL_IntersectRect(&viewport_, &whole, &viewport_);
     }
+    if (!setClip(clip)) return;
     if (SDL_GetRendererOutputSize(renderer_, &targetWidth_, &targetHeight_) != 0) targetWidth_ = targetHeight_ = 0;
     // A frame that starts with an opaque picture over the whole target (a
     // scene's background) needs no clearing first.
-    if (!startsOpaqueOverTarget(list)) {
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-    }
+    if (!startsOpaqueOverTarget(list)) clearClip();
     const auto& verts = list.vertices();
     const auto& indices = list.indices();
     for (const auto& batch : list.batches()) {
         if (batch.indexCount == 0) continue;
+        if (clipped_ && missesClip(static_cast<size_t>(&batch - list.batches().data()))) continue;
         Uploaded* u = uploadedFor(batch.texture);
         SDL_BlendMode mode = batch.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
         if (software_) {
@@ -225,10 +284,9 @@ void SdlRenderer::render(const DrawList& list) {
                               sizeof(Vertex), &v->u, sizeof(Vertex), static_cast<int>(verts.size()),
                               indices.data() + batch.firstIndex, static_cast<int>(batch.indexCount), sizeof(int));
     }
-    if (++framesSinceSweep_ >= 60) {
-        framesSinceSweep_ = 0;
-        sweep();
-    }
+    if (clipped_) SDL_RenderSetClipRect(renderer_, nullptr);
+    clipped_ = false;
+    clip_ = viewport_;
 }
 
 namespace {
@@ -676,10 +734,10 @@ bool SdlRenderer::copyDirect(const Texture& texture, const Uploaded& u, const SD
     const int64_t w = wholePixels(dst.w), h = wholePixels(dst.h);
     if (w <= 0 || h <= 0 || src.w <= 0 || src.h <= 0) return true;
     if (src.x < 0 || src.y < 0 || src.x + src.w > u.width || src.y + src.h > u.height) return false;
-    const int x0 = static_cast<int>(std::max<int64_t>(dx, viewport_.x));
-    const int y0 = static_cast<int>(std::max<int64_t>(dy, viewport_.y));
-    const int x1 = static_cast<int>(std::min<int64_t>(dx + w, viewport_.x + viewport_.w));
-    const int y1 = static_cast<int>(std::min<int64_t>(dy + h, viewport_.y + viewport_.h));
+    const int x0 = static_cast<int>(std::max<int64_t>(dx, clip_.x));
+    const int y0 = static_cast<int>(std::max<int64_t>(dy, clip_.y));
+    const int x1 = static_cast<int>(std::min<int64_t>(dx + w, clip_.x + clip_.w));
+    const int y1 = static_cast<int>(std::min<int64_t>(dy + h, clip_.y + clip_.h));
     if (x0 >= x1 || y0 >= y1 || mod.a == 0) return true;
     const int n = x1 - x0;
     const bool flipX = (flip & SDL_FLIP_HORIZONTAL) != 0, flipY = (flip & SDL_FLIP_VERTICAL) != 0;
@@ -752,7 +810,7 @@ bool SdlRenderer::drawTiled(const DrawList& list, const DrawBatch& batch, Upload
                          static_cast<int>(std::clamp(std::ceil(x1) - std::floor(x0), 0.0f, 2e6f)) + 3,
                          static_cast<int>(std::clamp(std::ceil(y1) - std::floor(y0), 0.0f, 2e6f)) + 3};
     SDL_Rect box;
-    if (!SDL_IntersectRect(&cells, &viewport_, &box)) return true;
+    if (!SDL_IntersectRect(&cells, &clip_, &box)) return true;
     if (layer_ && (layer_->w != target_->w || layer_->h != target_->h)) {
         for (auto& [id, other] : textures_) {
             if (other.layerTexture) SDL_DestroyTexture(other.layerTexture);
@@ -782,6 +840,8 @@ bool SdlRenderer::drawTiled(const DrawList& list, const DrawBatch& batch, Upload
     // another), then mixed in with the picture's colour: the same sums as
     // blending each cell, without SDL's slow blended triangles.
     SDL_RenderSetViewport(layerRenderer_, &viewport_);
+    const SDL_Rect layerClip{clip_.x - viewport_.x, clip_.y - viewport_.y, clip_.w, clip_.h};
+    SDL_RenderSetClipRect(layerRenderer_, clipped_ ? &layerClip : nullptr);
     static const SDL_Color kWhite{255, 255, 255, 255};
     const Vertex* v = verts.data();
     SDL_RenderGeometryRaw(layerRenderer_, u.layerTexture, &v->x, sizeof(Vertex), &kWhite, 0, &v->u, sizeof(Vertex),
@@ -832,10 +892,10 @@ bool SdlRenderer::startsOpaqueOverTarget(const DrawList& list) {
 bool SdlRenderer::fillDirect(const SDL_FRect& dst, Color4B color, BlendMode blend) {
     if (!target_) return false;
     const int64_t dx = viewport_.x + wholePixels(dst.x), dy = viewport_.y + wholePixels(dst.y);
-    const int x0 = static_cast<int>(std::max<int64_t>(dx, viewport_.x));
-    const int y0 = static_cast<int>(std::max<int64_t>(dy, viewport_.y));
-    const int x1 = static_cast<int>(std::min<int64_t>(dx + wholePixels(dst.w), viewport_.x + viewport_.w));
-    const int y1 = static_cast<int>(std::min<int64_t>(dy + wholePixels(dst.h), viewport_.y + viewport_.h));
+    const int x0 = static_cast<int>(std::max<int64_t>(dx, clip_.x));
+    const int y0 = static_cast<int>(std::max<int64_t>(dy, clip_.y));
+    const int x1 = static_cast<int>(std::min<int64_t>(dx + wholePixels(dst.w), clip_.x + clip_.w));
+    const int y1 = static_cast<int>(std::min<int64_t>(dy + wholePixels(dst.h), clip_.y + clip_.h));
     if (x0 >= x1 || y0 >= y1 || color.a == 0) return true;
     SDL_RenderFlush(renderer_);
     ++directCopies_;
@@ -916,6 +976,8 @@ void SdlRenderer::renderSoftwareBatch(const DrawList& list, const DrawBatch& bat
                     // An opaque picture drawn at full opacity is a plain copy.
                     const bool plainCopy = batch.blend == BlendMode::Normal && up.color.a == 255 && opaque;
                     if (plainCopy) SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+                    // SDL's scaled copy samples a clipped copy otherwise.
+                    if (clipped_) clippedExactly_ = false;
                     if (src.w > 0 && src.h > 0)
                         SDL_RenderCopyExF(renderer_, tex, &src, &up.dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
                     SDL_SetTextureColorMod(tex, 255, 255, 255);
@@ -943,6 +1005,38 @@ void SdlRenderer::renderSoftwareBatch(const DrawList& list, const DrawBatch& bat
         i += 3;
     }
     flush();
+}
+
+void SdlRenderer::findBatchBoxes(const DrawList& list) {
+    const auto& verts = list.vertices();
+    const auto& idx = list.indices();
+    const float longest = kMaxSoftwareEdge * kMaxSoftwareEdge;
+    batchBoxes_.assign(list.batches().size(), BatchBox{});
+    for (size_t b = 0; b < list.batches().size(); ++b) {
+        const DrawBatch& batch = list.batches()[b];
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        bool mayCut = false;
+        for (uint32_t i = batch.firstIndex; i + 2 < batch.firstIndex + batch.indexCount; i += 3) {
+            const Vertex& a = verts[static_cast<size_t>(idx[i])];
+            const Vertex& c = verts[static_cast<size_t>(idx[i + 1])];
+            const Vertex& d = verts[static_cast<size_t>(idx[i + 2])];
+            for (const Vertex* v : {&a, &c, &d}) mayCut = mayCut || !std::isfinite(v->x) || !std::isfinite(v->y);
+            x0 = std::min({x0, a.x, c.x, d.x}), x1 = std::max({x1, a.x, c.x, d.x});
+            y0 = std::min({y0, a.y, c.y, d.y}), y1 = std::max({y1, a.y, c.y, d.y});
+            mayCut = mayCut || edge2(a, c) > longest || edge2(c, d) > longest || edge2(d, a) > longest;
+        }
+        // Not numbers, far off, or cuts that count against the frame's cap: always drawn.
+        if (mayCut || !(x0 >= -1e6f && x1 <= 1e6f && y0 >= -1e6f && y1 <= 1e6f)) continue;
+        const int l = static_cast<int>(std::floor(x0)) - 2, t = static_cast<int>(std::floor(y0)) - 2;
+        batchBoxes_[b] = {{l, t, static_cast<int>(std::ceil(x1)) + 3 - l, static_cast<int>(std::ceil(y1)) + 3 - t}, true};
+    }
+}
+
+bool SdlRenderer::missesClip(size_t batch) const {
+    if (batch >= batchBoxes_.size() || !batchBoxes_[batch].known) return false;
+    const SDL_Rect& r = batchBoxes_[batch].box;
+    const SDL_Rect onTarget{r.x + viewport_.x, r.y + viewport_.y, r.w, r.h};
+    return !SDL_HasIntersection(&onTarget, &clip_);
 }
 
 std::optional<DecodedImage> SdlRenderer::readPixels() {

@@ -32,6 +32,17 @@ public:
 
     // Clears to black and draws every batch.
     void render(const DrawList& list);
+    // Draws the list again only inside `clips` (the list's pixels, placed by
+    // the viewport as the list is): each is cleared and drawn afresh, the
+    // target's pixels elsewhere stay as they are. Where the target holds a
+    // whole render of a list that draws the same as this one outside the
+    // clips, the target ends up byte for byte as render(list) leaves it,
+    // unless clippedExactly() says otherwise.
+    void renderClipped(const DrawList& list, const std::vector<SDL_Rect>& clips);
+    // False when the last renderClipped had SDL clip one of its own scaled
+    // copies (a picture part beyond the texture's edge), which samples a
+    // clipped copy differently: draw the frame whole then.
+    bool clippedExactly() const { return clippedExactly_; }
     // Reads back what render() drew inside the viewport.
     std::optional<DecodedImage> readPixels();
     SDL_Renderer* raw() const { return renderer_; }
@@ -120,6 +131,19 @@ private:
     // Whether the list's first copy is an opaque picture, or an opaque
     // colour, over the whole target.
     bool startsOpaqueOverTarget(const DrawList& list);
+    void startFrame();
+    void finishFrame();
+    // Draws the list, within `clip` when one is given (see renderClipped).
+    void drawPass(const DrawList& list, const SDL_Rect* clip);
+    // Sets clip_ (and SDL's clip) for a pass; false when nothing of the
+    // target is inside.
+    bool setClip(const SDL_Rect* clip);
+    // Black inside the pass's clip, or over the whole target without one.
+    void clearClip();
+    // The box each batch draws within, for passes to leave out the batches
+    // that miss their clip.
+    void findBatchBoxes(const DrawList& list);
+    bool missesClip(size_t batch) const;
 
     SDL_Renderer* renderer_;
     Uint32 format_ = SDL_PIXELFORMAT_ARGB8888;
@@ -133,6 +157,18 @@ private:
     int targetWidth_ = 0, targetHeight_ = 0;
     SDL_Surface* target_ = nullptr;  // set only when direct copies are possible
     SDL_Rect viewport_{};             // of the frame being drawn, in target pixels
+    // What the pass may draw, in target pixels: the viewport, or the part
+    // of it inside the pass's clip.
+    SDL_Rect clip_{};
+    bool clipped_ = false;
+    bool clippedExactly_ = true;
+    struct BatchBox {
+        SDL_Rect box{};  // the list's pixels, a margin around
+        // False for a batch drawn in every pass: one whose large triangles
+        // are cut (their cuts count against the frame's cap, in order).
+        bool known = false;
+    };
+    std::vector<BatchBox> batchBoxes_;
     size_t directCopies_ = 0;
     size_t tiledBatches_ = 0;
     // Tiled cells are laid here first; clear between uses.

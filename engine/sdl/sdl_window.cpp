@@ -162,56 +162,66 @@ bool SdlWindowBackend::openSurfaceRenderer() {
     return true;
 }
 
-std::vector<SDL_Rect> SdlWindowBackend::sendChanges(bool all) {
+std::vector<SDL_Rect> SdlWindowBackend::sendChanges(bool all, const std::vector<SDL_Rect>* within) {
     std::vector<SDL_Rect> rects;
     const int w = std::min(canvas_->w, surface_->w), h = std::min(canvas_->h, surface_->h);
+    const SDL_Rect whole{0, 0, w, h};
+    std::vector<SDL_Rect> areas;
+    for (const SDL_Rect& r : within && !all ? *within : std::vector<SDL_Rect>{whole})
+        if (SDL_Rect in; SDL_IntersectRect(&r, &whole, &in)) areas.push_back(in);
     const bool sameLayout = !SDL_MUSTLOCK(surface_) && (surface_->format->format == SDL_PIXELFORMAT_RGB888 ||
                                                         surface_->format->format == SDL_PIXELFORMAT_ARGB8888);
     if (all || !sameLayout) {
-        SDL_Rect r{0, 0, w, h};
         SDL_SetSurfaceBlendMode(canvas_, SDL_BLENDMODE_NONE);
-        SDL_BlitSurface(canvas_, &r, surface_, &r);
-        rects.push_back(r);
+        for (SDL_Rect r : areas) {
+            SDL_Rect to = r;
+            SDL_BlitSurface(canvas_, &r, surface_, &to);
+            rects.push_back(r);
+        }
         return rects;
     }
     // Bands of rows; in each, the span of columns that differ from what the
     // window shows, copied over.
     constexpr int kBand = 16;
-    const size_t row = static_cast<size_t>(w) * 4;
     const auto* from = static_cast<const uint8_t*>(canvas_->pixels);
     auto* to = static_cast<uint8_t*>(surface_->pixels);
-    for (int y0 = 0; y0 < h; y0 += kBand) {
-        const int y1 = std::min(y0 + kBand, h);
-        int left = w, right = -1;
-        for (int y = y0; y < y1; ++y) {
-            const auto* a = reinterpret_cast<const uint32_t*>(from + static_cast<size_t>(y) * canvas_->pitch);
-            auto* b = reinterpret_cast<uint32_t*>(to + static_cast<size_t>(y) * surface_->pitch);
-            if (std::memcmp(a, b, row) == 0) continue;
-            // The first and last differing pixels, sixteen at a time first:
-            // the changes are usually a picture's width in from each edge.
-            constexpr int kRun = 16;
-            int l = 0, r = w - 1;
-            while (l + kRun <= w && std::memcmp(a + l, b + l, kRun * 4) == 0) l += kRun;
-            while (a[l] == b[l]) ++l;
-            while (r + 1 - kRun > l && std::memcmp(a + r + 1 - kRun, b + r + 1 - kRun, kRun * 4) == 0) r -= kRun;
-            while (a[r] == b[r]) --r;
-            std::memcpy(b + l, a + l, static_cast<size_t>(r - l + 1) * 4);
-            left = std::min(left, l);
-            right = std::max(right, r);
-        }
-        if (right < left) continue;
-        const SDL_Rect band{left, y0, right - left + 1, y1 - y0};
-        // Joined to the band above when it spans about the same columns.
-        if (!rects.empty()) {
-            SDL_Rect& last = rects.back();
-            if (last.y + last.h == y0 && std::abs(last.x - band.x) < 64 &&
-                std::abs(last.x + last.w - band.x - band.w) < 64) {
-                const int l = std::min(last.x, band.x), r = std::max(last.x + last.w, band.x + band.w);
-                last = {l, last.y, r - l, last.h + band.h};
-                continue;
+    for (const SDL_Rect& area : areas) {
+        const size_t firstBand = rects.size();
+        const int ax = area.x, aw = area.w;
+        const size_t row = static_cast<size_t>(aw) * 4;
+        for (int y0 = area.y; y0 < area.y + area.h; y0 += kBand) {
+            const int y1 = std::min(y0 + kBand, area.y + area.h);
+            int left = aw, right = -1;
+            for (int y = y0; y < y1; ++y) {
+                const auto* a = reinterpret_cast<const uint32_t*>(from + static_cast<size_t>(y) * canvas_->pitch) + ax;
+                auto* b = reinterpret_cast<uint32_t*>(to + static_cast<size_t>(y) * surface_->pitch) + ax;
+                if (std::memcmp(a, b, row) == 0) continue;
+                // The first and last differing pixels, sixteen at a time first:
+                // the changes are usually a picture's width in from each edge.
+                constexpr int kRun = 16;
+                int l = 0, r = aw - 1;
+                while (l + kRun <= aw && std::memcmp(a + l, b + l, kRun * 4) == 0) l += kRun;
+                while (a[l] == b[l]) ++l;
+                while (r + 1 - kRun > l && std::memcmp(a + r + 1 - kRun, b + r + 1 - kRun, kRun * 4) == 0) r -= kRun;
+                while (a[r] == b[r]) --r;
+                std::memcpy(b + l, a + l, static_cast<size_t>(r - l + 1) * 4);
+                left = std::min(left, l);
+                right = std::max(right, r);
             }
+            if (right < left) continue;
+            const SDL_Rect band{ax + left, y0, right - left + 1, y1 - y0};
+            // Joined to the band above when it spans about the same columns.
+            if (rects.size() > firstBand) {
+                SDL_Rect& last = rects.back();
+                if (last.y + last.h == y0 && std::abs(last.x - band.x) < 64 &&
+                    std::abs(last.x + last.w - band.x - band.w) < 64) {
+                    const int l = std::min(last.x, band.x), r = std::max(last.x + last.w, band.x + band.w);
+                    last = {l, last.y, r - l, last.h + band.h};
+                    continue;
+                }
+            }
+            rects.push_back(band);
         }
-        rects.push_back(band);
     }
     return rects;
 }
@@ -418,22 +428,28 @@ void SdlWindowBackend::deliver(std::vector<CaptureCallback>& pending) {
 void SdlWindowBackend::present(const DrawList& list) {
     // A finished kitchen waits for a touch showing the same frame: drawing
     // it again 30 times a second would only cost the machine.
-    if (captures_.empty() && windowCaptures_.empty() && !redraw_ && shown_.drawsTheSameAs(list)) return;
+    if (captures_.empty() && windowCaptures_.empty() && !redraw_ && kept_.holdsAFrame() &&
+        kept_.shown().drawsTheSameAs(list))
+        return;
     const bool exposed = redraw_;
     redraw_ = false;
-    shown_ = list;
-    shown_.rememberVersions();
     // The draw list is in picture pixels; the viewport puts it between the
     // bars, which the clear has painted black.
     const SDL_Rect viewport{picture_.x, picture_.y, picture_.w, picture_.h};
-    SDL_RenderSetViewport(sdlRenderer_, picture_.w > 0 ? &viewport : nullptr);
+    const bool hasPicture = picture_.w > 0 && picture_.h > 0;
+    SDL_RenderSetViewport(sdlRenderer_, hasPicture ? &viewport : nullptr);
+    // Only the canvas keeps its pixels from frame to frame (a GPU's frame is
+    // drawn whole); there only what can have changed is drawn again.
+    const bool whole = exposed || !surface_ || !hasPicture;
+    const PixelSize size{picture_.w, picture_.h};
+    Damage damage;
     if (!captures_.empty() && list.hasOverlay()) {
         // The game's picture without the host's overlay, then the whole frame.
         renderer_->render(list.withoutOverlay());
         deliver(captures_);
-        renderer_->render(list);
+        damage = kept_.draw(*renderer_, list, size, true);
     } else {
-        renderer_->render(list);
+        damage = kept_.draw(*renderer_, list, size, whole);
         deliver(captures_);
     }
     if (!windowCaptures_.empty()) {
@@ -444,8 +460,11 @@ void SdlWindowBackend::present(const DrawList& list) {
         SDL_RenderPresent(sdlRenderer_);
     } else {
         SDL_RenderFlush(sdlRenderer_);
-        const std::vector<SDL_Rect> rects = sendChanges(exposed);
-        if (!rects.empty()) SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+        // The canvas differs from the window only where it was drawn.
+        std::vector<SDL_Rect> drawn;
+        for (const PixelRect& r : damage.rects) drawn.push_back({r.x + picture_.x, r.y + picture_.y, r.w, r.h});
+        sent_ = sendChanges(exposed, damage.everything ? nullptr : &drawn);
+        if (!sent_.empty()) SDL_UpdateWindowSurfaceRects(window_, sent_.data(), static_cast<int>(sent_.size()));
     }
     if (onFirstFrame_) std::exchange(onFirstFrame_, nullptr)();
     if (!iconFile_.empty()) setIcon(std::exchange(iconFile_, {}));

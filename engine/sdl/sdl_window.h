@@ -24,6 +24,7 @@
 #include "engine/director/backend.h"
 #include "engine/core/math.h"
 #include "engine/render/view.h"
+#include "engine/sdl/kept_frame.h"
 #include "engine/sdl/sdl_renderer.h"
 
 namespace mz {
@@ -69,6 +70,9 @@ public:
     // Told once, right after the first frame has gone to the window.
     void setFirstFrameHandler(std::function<void()> handler) { onFirstFrame_ = std::move(handler); }
     SdlRenderer* renderer() const { return renderer_.get(); }
+    // The parts of the window surface the last frame sent (the software
+    // route), in drawable pixels.
+    const std::vector<SDL_Rect>& sentLastFrame() const { return sent_; }
     SDL_Window* window() const { return window_; }
     std::string rendererName() const;
     // Longest step one frame may take, in seconds.
@@ -82,8 +86,9 @@ private:
     // Software drawing into the window's surface; false leaves the GPU one.
     bool openSurfaceRenderer();
     // Copies the parts of the canvas that differ from what the window shows
-    // (or all of it) to the window surface; the parts copied.
-    std::vector<SDL_Rect> sendChanges(bool all);
+    // (or all of it) to the window surface, looking only inside `within`
+    // (canvas pixels) when given; the parts copied.
+    std::vector<SDL_Rect> sendChanges(bool all, const std::vector<SDL_Rect>* within);
     void updatePicture(const Size& design);
     void snapToShape(const Size& design);
     void deliver(std::vector<CaptureCallback>& pending);
@@ -108,7 +113,8 @@ private:
     // kMouseTouch, the mouse's).
     std::vector<std::pair<SDL_FingerID, int>> fingers_;
     static constexpr int kMouseTouch = 0;
-    DrawList shown_;       // what the window shows now
+    KeptFrame kept_;       // what the window shows now
+    std::vector<SDL_Rect> sent_;
     bool redraw_ = true;   // the window lost its picture (exposed, resized)
     std::function<void(bool)> onBackground_;
     std::function<void()> onFirstFrame_;

@@ -1,0 +1,248 @@
+#include "engine/render/draw_damage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+
+namespace mz {
+
+namespace {
+
+// A box of whole pixels, right and bottom excluded.
+struct Box {
+    int x0, y0, x1, y1;
+    int64_t area() const { return int64_t{x1 - x0} * (y1 - y0); }
+    bool contains(const Box& o) const { return o.x0 >= x0 && o.y0 >= y0 && o.x1 <= x1 && o.y1 <= y1; }
+};
+
+Box unite(const Box& a, const Box& b) {
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+}
+
+int64_t overlap(const Box& a, const Box& b) {
+    const int w = std::min(a.x1, b.x1) - std::max(a.x0, b.x0), h = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+    return w > 0 && h > 0 ? int64_t{w} * h : 0;
+}
+
+// What merging two boxes draws that neither covered.
+int64_t mergeCost(const Box& a, const Box& b) {
+    return unite(a, b).area() - a.area() - b.area() + overlap(a, b);
+}
+
+// Gathers boxes and keeps them few as they come: each is folded into one
+// already there when that draws (almost) nothing more, and when too many
+// gather the cheapest pairs are merged.
+class BoxSet {
+public:
+    BoxSet(int width, int height) : width_(width), height_(height) {}
+
+    // A triangle's corners; false when they are not numbers.
+    bool addTriangle(const Vertex& a, const Vertex& b, const Vertex& c) {
+        float x0 = std::min({a.x, b.x, c.x}), x1 = std::max({a.x, b.x, c.x});
+        float y0 = std::min({a.y, b.y, c.y}), y1 = std::max({a.y, b.y, c.y});
+        if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1)) return false;
+        // Clamped first: far off the picture is as good as just off it.
+        auto px = [](float v, float bound) { return static_cast<int>(std::clamp(v, -8.0f, bound + 8.0f)); };
+        add({px(std::floor(x0), static_cast<float>(width_)) - kDamageMargin,
+             px(std::floor(y0), static_cast<float>(height_)) - kDamageMargin,
+             px(std::ceil(x1), static_cast<float>(width_)) + kDamageMargin + 1,
+             px(std::ceil(y1), static_cast<float>(height_)) + kDamageMargin + 1});
+        return true;
+    }
+
+    void add(Box b) {
+        b = {std::max(b.x0, 0), std::max(b.y0, 0), std::min(b.x1, width_), std::min(b.y1, height_)};
+        if (b.x0 >= b.x1 || b.y0 >= b.y1) return;
+        // Neighbouring triangles (a quad's two, a grid's row) come one
+        // after the other.
+        if (!boxes_.empty() && mergeCost(boxes_.back(), b) <= kFreeArea) {
+            boxes_.back() = unite(boxes_.back(), b);
+            return;
+        }
+        for (Box& o : boxes_)
+            if (o.contains(b)) return;
+        boxes_.push_back(b);
+        if (boxes_.size() > kGathered) reduce(kGathered / 2);
+    }
+
+    // Down to `most` boxes that do not overlap, merged further while a merge
+    // costs next to nothing. Each box is a pass over the whole list, which
+    // redraws what lies in two boxes twice: boxes that overlap are merged
+    // first, so that what changed is drawn in one pass.
+    void reduce(size_t most) {
+        while (boxes_.size() > 1) {
+            size_t bi = 0, bj = 1;
+            int64_t best = std::numeric_limits<int64_t>::max();
+            bool overlapping = false;
+            for (size_t i = 0; i < boxes_.size(); ++i)
+                for (size_t j = i + 1; j < boxes_.size(); ++j) {
+                    const bool o = overlap(boxes_[i], boxes_[j]) > 0;
+                    if (o < overlapping) continue;
+                    if (const int64_t c = mergeCost(boxes_[i], boxes_[j]); c < best || o > overlapping)
+                        best = c, bi = i, bj = j, overlapping = o;
+                }
+            if (!overlapping && boxes_.size() <= most && best > kFreeArea) break;
+            boxes_[bi] = unite(boxes_[bi], boxes_[bj]);
+            boxes_.erase(boxes_.begin() + static_cast<std::ptrdiff_t>(bj));
+        }
+    }
+
+    std::vector<PixelRect> rects() const {
+        std::vector<PixelRect> out;
+        out.reserve(boxes_.size());
+        for (const Box& b : boxes_) out.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
+        return out;
+    }
+
+private:
+    static constexpr int64_t kFreeArea = 1024;  // pixels
+    static constexpr size_t kGathered = 32;
+    int width_, height_;
+    std::vector<Box> boxes_;
+};
+
+const Vertex& corner(const DrawList& list, uint32_t index) {
+    return list.vertices()[static_cast<size_t>(list.indices()[index])];
+}
+
+// Every triangle of the batch; false when a corner is not a number.
+bool addBatch(const DrawList& list, const DrawBatch& batch, BoxSet& boxes) {
+    for (uint32_t i = batch.firstIndex; i + 2 < batch.firstIndex + batch.indexCount; i += 3)
+        if (!boxes.addTriangle(corner(list, i), corner(list, i + 1), corner(list, i + 2))) return false;
+    return true;
+}
+
+// One box around all the batch's triangles.
+bool addBatchBox(const DrawList& list, const DrawBatch& batch, BoxSet& boxes) {
+    if (batch.indexCount < 3) return true;
+    float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = -x0, y1 = -x0;
+    for (uint32_t i = batch.firstIndex; i < batch.firstIndex + batch.indexCount; ++i) {
+        const Vertex& v = corner(list, i);
+        if (!std::isfinite(v.x) || !std::isfinite(v.y)) return false;
+        x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+    }
+    Vertex a, b;
+    a.x = x0, a.y = y0, b.x = x1, b.y = y1;
+    return boxes.addTriangle(a, b, b);
+}
+
+// Whether two triangles make an upright rectangle (their six corners on two
+// columns and two rows), which SDL draws as one copy when they come one
+// after the other: a change to one half changes how the other is drawn.
+bool rectangleHalves(const DrawList& list, uint32_t i, uint32_t j) {
+    const Vertex* p[6] = {&corner(list, i), &corner(list, i + 1), &corner(list, i + 2),
+                          &corner(list, j), &corner(list, j + 1), &corner(list, j + 2)};
+    auto two = [&](auto coordinate) {
+        const float first = coordinate(*p[0]);
+        float other = first;
+        for (const Vertex* v : p) {
+            const float c = coordinate(*v);
+            if (c == first) continue;
+            if (other != first && c != other) return false;
+            other = c;
+        }
+        return true;
+    };
+    return two([](const Vertex& v) { return v.x; }) && two([](const Vertex& v) { return v.y; });
+}
+
+// The triangle at `t` of the batch, and a neighbour that makes a rectangle
+// with it.
+bool addChanged(const DrawList& list, const DrawBatch& batch, uint32_t t, BoxSet& boxes) {
+    const uint32_t i = batch.firstIndex + t;
+    if (!boxes.addTriangle(corner(list, i), corner(list, i + 1), corner(list, i + 2))) return false;
+    for (const uint32_t n : {t - 3, t + 3}) {
+        if (n > t + 3 || n + 2 >= batch.indexCount) continue;  // before the first (wrapped) or after the last
+        const uint32_t j = batch.firstIndex + n;
+        if (rectangleHalves(list, i, j) && !boxes.addTriangle(corner(list, j), corner(list, j + 1), corner(list, j + 2)))
+            return false;
+    }
+    return true;
+}
+
+bool sameCorner(const DrawList& a, uint32_t i, const DrawList& b, uint32_t j) {
+    return std::memcmp(&corner(a, i), &corner(b, j), sizeof(Vertex)) == 0;
+}
+
+// Whether the two batches draw the same picture the same way, so their
+// triangles can be compared one by one.
+bool samePicture(const DrawList& shown, size_t a, const DrawList& next, size_t b) {
+    const DrawBatch &was = shown.batches()[a], &now = next.batches()[b];
+    return was.texture == now.texture && was.blend == now.blend && was.tiled == now.tiled &&
+           (!now.texture || now.texture->version() == shown.rememberedVersion(a));
+}
+
+// Every triangle of the batch damaged; false when a corner is not a number.
+bool addWhole(const DrawList& list, const DrawBatch& batch, BoxSet& boxes) {
+    return batch.tiled ? addBatchBox(list, batch, boxes) : addBatch(list, batch, boxes);
+}
+
+// Two batches of the same picture, triangle by triangle.
+bool compare(const DrawList& shown, const DrawBatch& was, const DrawList& next, const DrawBatch& now, BoxSet& boxes) {
+    const uint32_t common = std::min(was.indexCount, now.indexCount) / 3 * 3;
+    bool changed = was.indexCount != now.indexCount;
+    for (uint32_t t = 0; t < common; t += 3) {
+        const uint32_t i = was.firstIndex + t, j = now.firstIndex + t;
+        if (sameCorner(shown, i, next, j) && sameCorner(shown, i + 1, next, j + 1) &&
+            sameCorner(shown, i + 2, next, j + 2))
+            continue;
+        changed = true;
+        // A grid's cells go down together (or all SDL's way): one changed
+        // is the whole grid drawn again.
+        if (now.tiled) break;
+        if (!addChanged(shown, was, t, boxes) || !addChanged(next, now, t, boxes)) return false;
+    }
+    if (now.tiled) return !changed || (addBatchBox(shown, was, boxes) && addBatchBox(next, now, boxes));
+    // Triangles one list has beyond the other's.
+    for (uint32_t t = common; t + 2 < was.indexCount; t += 3)
+        if (!addChanged(shown, was, t, boxes)) return false;
+    for (uint32_t t = common; t + 2 < now.indexCount; t += 3)
+        if (!addChanged(next, now, t, boxes)) return false;
+    return true;
+}
+
+} // namespace
+
+Damage damageBetween(const DrawList& shown, const DrawList& next, int width, int height, size_t maxRects) {
+    Damage damage;
+    if (width <= 0 || height <= 0) return damage;
+    const auto everything = [&] {
+        damage.everything = true;
+        damage.rects = {PixelRect{0, 0, width, height}};
+        return damage;
+    };
+    const auto& was = shown.batches();
+    const auto& now = next.batches();
+    // Batches matched from the front, and from the back when the counts
+    // differ (a sprite gone or come in between); those left between are
+    // damaged whole. Each pixel outside the damage is then drawn by the same
+    // triangles, in the same order, in both lists.
+    size_t front = 0, back = 0;
+    if (was.size() == now.size()) {
+        front = was.size();
+    } else {
+        const size_t fewer = std::min(was.size(), now.size());
+        while (front < fewer && samePicture(shown, front, next, front)) ++front;
+        while (front + back < fewer && samePicture(shown, was.size() - 1 - back, next, now.size() - 1 - back)) ++back;
+    }
+    BoxSet boxes(width, height);
+    auto pair = [&](size_t a, size_t b) {
+        if (samePicture(shown, a, next, b)) return compare(shown, was[a], next, now[b], boxes);
+        return addWhole(shown, was[a], boxes) && addWhole(next, now[b], boxes);
+    };
+    for (size_t b = 0; b < front; ++b)
+        if (!pair(b, b)) return everything();
+    for (size_t k = 1; k <= back; ++k)
+        if (!pair(was.size() - k, now.size() - k)) return everything();
+    for (size_t a = front; a + back < was.size(); ++a)
+        if (!addWhole(shown, was[a], boxes)) return everything();
+    for (size_t b = front; b + back < now.size(); ++b)
+        if (!addWhole(next, now[b], boxes)) return everything();
+    boxes.reduce(std::max<size_t>(maxRects, 1));
+    damage.rects = boxes.rects();
+    return damage;
+}
+
+} // namespace mz

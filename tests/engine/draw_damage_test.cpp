@@ -1,0 +1,253 @@
+// Where a new draw list can draw otherwise than the one drawn before it:
+// the rectangles a kept picture is drawn again in.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "engine/render/draw_damage.h"
+
+namespace mz {
+namespace {
+
+TexturePtr picture(int w = 8, int h = 8) {
+    return std::make_shared<Texture>(w, h, std::vector<uint8_t>(static_cast<size_t>(w * h * 4), 200));
+}
+
+void addBox(DrawList& list, const TexturePtr& texture, float x, float y, float w, float h,
+            Color4B c = {255, 255, 255, 255}) {
+    const Vertex q[4] = {{x, y + h, c, 0, 1}, {x + w, y + h, c, 1, 1}, {x + w, y, c, 1, 0}, {x, y, c, 0, 0}};
+    list.addQuad(texture, BlendMode::Normal, q);
+}
+
+bool covers(const PixelRect& r, int x0, int y0, int x1, int y1) {
+    return r.x <= x0 && r.y <= y0 && r.x + r.w >= x1 && r.y + r.h >= y1;
+}
+
+bool coveredByOne(const Damage& d, int x0, int y0, int x1, int y1) {
+    for (const PixelRect& r : d.rects)
+        if (covers(r, x0, y0, x1, y1)) return true;
+    return false;
+}
+
+int64_t area(const Damage& d) {
+    int64_t a = 0;
+    for (const PixelRect& r : d.rects) a += int64_t{r.w} * r.h;
+    return a;
+}
+
+struct Lists {
+    DrawList shown, next;
+    Damage damage() {
+        shown.rememberVersions();
+        return damageBetween(shown, next, 960, 640);
+    }
+};
+
+TEST(DrawDamageTest, OnlyWhatChangedIsDamaged) {
+    const TexturePtr a = picture(), b = picture(), c = picture();
+    // A ground, a row of sprites sharing a picture, one of another picture.
+    auto scene = [&](DrawList& list, float movedX, Color4B tint, const TexturePtr& last) {
+        addBox(list, a, 0, 0, 960, 640);
+        for (int i = 0; i < 5; ++i) addBox(list, b, 100.0f + static_cast<float>(i) * 60, 300, 40, 40);
+        addBox(list, b, movedX, 100, 20, 20, tint);
+        addBox(list, last, 800, 500, 30, 30);
+    };
+    const Color4B white{255, 255, 255, 255};
+    {
+        SCOPED_TRACE("the same lists");
+        Lists l;
+        scene(l.shown, 500, white, a);
+        scene(l.next, 500, white, a);
+        EXPECT_TRUE(l.damage().empty());
+    }
+    {
+        SCOPED_TRACE("one sprite moved");
+        Lists l;
+        scene(l.shown, 500, white, a);
+        scene(l.next, 506.5f, white, a);
+        const Damage d = l.damage();
+        ASSERT_FALSE(d.everything);
+        ASSERT_EQ(d.rects.size(), 1u);
+        EXPECT_TRUE(covers(d.rects[0], 500, 100, 527, 120));
+        // Old and new place, a margin around: nothing else.
+        EXPECT_LE(d.rects[0].w, 27 + 2 * kDamageMargin + 2);
+        EXPECT_LE(d.rects[0].h, 20 + 2 * kDamageMargin + 2);
+    }
+    {
+        SCOPED_TRACE("one sprite tinted");
+        Lists l;
+        scene(l.shown, 500, white, a);
+        scene(l.next, 500, {255, 255, 255, 128}, a);
+        const Damage d = l.damage();
+        ASSERT_EQ(d.rects.size(), 1u);
+        EXPECT_TRUE(covers(d.rects[0], 500, 100, 520, 120));
+        EXPECT_LE(area(d), 30 * 30);
+    }
+    {
+        SCOPED_TRACE("another picture in the same place");
+        Lists l;
+        scene(l.shown, 500, white, a);
+        scene(l.next, 500, white, c);
+        const Damage d = l.damage();
+        ASSERT_FALSE(d.everything);
+        EXPECT_TRUE(coveredByOne(d, 800, 500, 830, 530));
+        EXPECT_LE(area(d), 40 * 40);
+    }
+    {
+        SCOPED_TRACE("a picture's pixels changed");
+        Lists l;
+        scene(l.shown, 500, white, a);
+        scene(l.next, 500, white, a);
+        l.shown.rememberVersions();
+        b->replacePixels(8, 8, std::vector<uint8_t>(8 * 8 * 4, 90));
+        const Damage d = damageBetween(l.shown, l.next, 960, 640);
+        ASSERT_FALSE(d.everything);
+        for (int i = 0; i < 5; ++i) EXPECT_TRUE(coveredByOne(d, 100 + i * 60, 300, 140 + i * 60, 340)) << i;
+        EXPECT_TRUE(coveredByOne(d, 500, 100, 520, 120));
+        EXPECT_FALSE(coveredByOne(d, 800, 500, 830, 530));  // the other picture's sprite
+    }
+    {
+        SCOPED_TRACE("a batch grew");
+        Lists l;
+        scene(l.shown, 500, white, a);
+        scene(l.next, 500, white, a);
+        // A batch of b's after the last sprite, one sprite longer.
+        addBox(l.shown, b, 700, 600, 10, 10);
+        addBox(l.next, b, 700, 600, 10, 10);
+        addBox(l.next, b, 300, 600, 10, 10);
+        const Damage d = l.damage();
+        ASSERT_FALSE(d.everything);
+        EXPECT_TRUE(coveredByOne(d, 300, 600, 310, 610));
+        EXPECT_LE(area(d), 20 * 20);
+    }
+    {
+        SCOPED_TRACE("a change off the picture");
+        Lists l;
+        scene(l.shown, -500, white, a);
+        scene(l.next, -400, white, a);
+        EXPECT_TRUE(l.damage().empty());
+    }
+}
+
+// A sprite of another picture that comes or goes between others adds or
+// takes a batch: the batches after it are matched from the back.
+TEST(DrawDamageTest, ABatchComingOrGoingDamagesOnlyItself) {
+    const TexturePtr a = picture(), b = picture(), c = picture();
+    auto scene = [&](DrawList& list, bool between) {
+        addBox(list, a, 0, 0, 960, 640);
+        addBox(list, b, 100, 100, 20, 20);
+        if (between) addBox(list, c, 300, 300, 30, 30);
+        addBox(list, a, 500, 500, 20, 20);
+        addBox(list, b, 700, 100, 20, 20);
+    };
+    for (const bool comes : {true, false}) {
+        SCOPED_TRACE(comes ? "comes" : "goes");
+        Lists l;
+        scene(l.shown, !comes);
+        scene(l.next, comes);
+        const Damage d = l.damage();
+        ASSERT_FALSE(d.everything);
+        ASSERT_EQ(d.rects.size(), 1u);
+        EXPECT_TRUE(covers(d.rects[0], 300, 300, 330, 330));
+        EXPECT_LE(area(d), 40 * 40);
+    }
+    {
+        SCOPED_TRACE("into a batch of the same picture");
+        Lists l;
+        addBox(l.shown, a, 10, 10, 10, 10);
+        addBox(l.shown, b, 50, 50, 10, 10);
+        addBox(l.shown, a, 90, 90, 10, 10);
+        addBox(l.next, a, 10, 10, 10, 10);
+        addBox(l.next, a, 90, 90, 10, 10);  // joins the first batch
+        const Damage d = l.damage();
+        ASSERT_FALSE(d.everything);
+        EXPECT_TRUE(coveredByOne(d, 50, 50, 60, 60));
+        EXPECT_TRUE(coveredByOne(d, 90, 90, 100, 100));
+        EXPECT_FALSE(coveredByOne(d, 10, 10, 20, 20));
+    }
+}
+
+TEST(DrawDamageTest, CornersThatAreNotNumbersDamageEverything) {
+    const TexturePtr a = picture();
+    Lists l;
+    addBox(l.shown, a, 10, 10, 10, 10);
+    addBox(l.next, a, std::numeric_limits<float>::quiet_NaN(), 10, 10, 10);
+    const Damage d = l.damage();
+    EXPECT_TRUE(d.everything);
+    ASSERT_EQ(d.rects.size(), 1u);
+    EXPECT_TRUE(covers(d.rects[0], 0, 0, 960, 640));
+}
+
+// A grid's cells go down together: one cell changed is the whole grid.
+TEST(DrawDamageTest, OneCellOfATiledPictureDamagesTheWholeGrid) {
+    const TexturePtr a = picture();
+    auto grid = [&](DrawList& list, float wobble) {
+        std::vector<Vertex> v;
+        std::vector<int> idx;
+        for (int y = 0; y <= 4; ++y)
+            for (int x = 0; x <= 4; ++x)
+                v.push_back({200.0f + static_cast<float>(x) * 20 + (x == 2 && y == 2 ? wobble : 0),
+                             200.0f + static_cast<float>(y) * 20, {255, 255, 255, 255}, static_cast<float>(x) / 4,
+                             static_cast<float>(y) / 4});
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) {
+                const int i = y * 5 + x;
+                idx.insert(idx.end(), {i, i + 1, i + 6, i, i + 6, i + 5});
+            }
+        list.addTiled(a, BlendMode::Normal, v.data(), v.size(), idx.data(), idx.size());
+    };
+    Lists l;
+    grid(l.shown, 0);
+    grid(l.next, 3);
+    const Damage d = l.damage();
+    ASSERT_FALSE(d.everything);
+    ASSERT_EQ(d.rects.size(), 1u);
+    EXPECT_TRUE(covers(d.rects[0], 200, 200, 280, 280));
+    EXPECT_LE(d.rects[0].w, 80 + 2 * kDamageMargin + 2);
+}
+
+// SDL copies two triangles that make an upright rectangle as one picture:
+// when one half changes, the other is drawn another way.
+TEST(DrawDamageTest, AChangedHalfOfARectangleDamagesTheOtherHalf) {
+    const TexturePtr a = picture();
+    auto halves = [&](DrawList& list, float corner) {
+        const Color4B c{255, 255, 255, 255};
+        const Vertex v[6] = {{100, 100, c, 0, 0}, {200, 100, c, 1, 0}, {200, 200, c, 1, 1},
+                             {100, 100, c, 0, 0}, {200, 200, c, 1, 1}, {100, corner, c, 0, 1}};
+        const int idx[6] = {0, 1, 2, 3, 4, 5};
+        list.addTriangles(a, BlendMode::Normal, v, 6, idx, 6);
+    };
+    Lists l;
+    halves(l.shown, 200);
+    halves(l.next, 210);
+    const Damage d = l.damage();
+    ASSERT_FALSE(d.everything);
+    EXPECT_TRUE(coveredByOne(d, 100, 100, 200, 210));
+}
+
+TEST(DrawDamageTest, ManyScatteredChangesMergeIntoAFewRectanglesThatDoNotOverlap) {
+    const TexturePtr a = picture();
+    Lists l;
+    for (int i = 0; i < 60; ++i) {
+        const float x = static_cast<float>((i * 149) % 900), y = static_cast<float>((i * 83) % 600);
+        addBox(l.shown, a, x, y, 12, 12);
+        addBox(l.next, a, x + 2, y + 1, 12, 12);
+    }
+    const Damage d = l.damage();
+    ASSERT_FALSE(d.everything);
+    EXPECT_LE(d.rects.size(), kMaxDamageRects);
+    for (int i = 0; i < 60; ++i) {
+        const int x = (i * 149) % 900, y = (i * 83) % 600;
+        EXPECT_TRUE(coveredByOne(d, x, y, x + 14, y + 13)) << i;
+    }
+    for (size_t i = 0; i < d.rects.size(); ++i)
+        for (size_t j = i + 1; j < d.rects.size(); ++j) {
+            const PixelRect &p = d.rects[i], &q = d.rects[j];
+            EXPECT_TRUE(p.x + p.w <= q.x || q.x + q.w <= p.x || p.y + p.h <= q.y || q.y + q.h <= p.y) << i << " " << j;
+        }
+    for (const PixelRect& r : d.rects) EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= 960 && r.y + r.h <= 640);
+}
+
+} // namespace
+} // namespace mz
