@@ -117,14 +117,10 @@ bool addBatch(const DrawList& list, const DrawBatch& batch, BoxSet& boxes) {
 // One box around all the batch's triangles.
 bool addBatchBox(const DrawList& list, const DrawBatch& batch, BoxSet& boxes) {
     if (batch.indexCount < 3) return true;
-    float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = -x0, y1 = -x0;
-    for (uint32_t i = batch.firstIndex; i < batch.firstIndex + batch.indexCount; ++i) {
-        const Vertex& v = corner(list, i);
-        if (!std::isfinite(v.x) || !std::isfinite(v.y)) return false;
-        x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
-    }
+    const std::optional<CornerBox> box = batchBounds(list, batch);
+    if (!box) return false;
     Vertex a, b;
-    a.x = x0, a.y = y0, b.x = x1, b.y = y1;
+    a.x = box->x0, a.y = box->y0, b.x = box->x1, b.y = box->y1;
     return boxes.addTriangle(a, b, b);
 }
 
@@ -204,6 +200,28 @@ bool compare(const DrawList& shown, const DrawBatch& was, const DrawList& next, 
 }
 
 } // namespace
+
+std::optional<CornerBox> batchBounds(const DrawList& list, const DrawBatch& batch) {
+    const uint32_t end = batch.firstIndex + batch.indexCount / 3 * 3;
+    if (end == batch.firstIndex) return std::nullopt;
+    // The corners a batch uses lie together (each node adds its own), so
+    // the span of their numbers is read first, then the corners in it, in
+    // order: much faster than following every index.
+    const int* idx = list.indices().data();
+    int lo = idx[batch.firstIndex], hi = lo;
+    for (uint32_t i = batch.firstIndex; i < end; ++i) lo = std::min(lo, idx[i]), hi = std::max(hi, idx[i]);
+    const Vertex* v = list.vertices().data();
+    CornerBox box{v[lo].x, v[lo].y, v[lo].x, v[lo].y};
+    bool numbers = true;
+    for (int i = lo; i <= hi; ++i) {
+        const float x = v[i].x, y = v[i].y;
+        numbers = numbers && std::isfinite(x) && std::isfinite(y);
+        box.x0 = std::min(box.x0, x), box.x1 = std::max(box.x1, x);
+        box.y0 = std::min(box.y0, y), box.y1 = std::max(box.y1, y);
+    }
+    if (!numbers) return std::nullopt;
+    return box;
+}
 
 Damage damageBetween(const DrawList& shown, const DrawList& next, int width, int height, size_t maxRects) {
     Damage damage;

@@ -3,6 +3,7 @@
 // it: the few rectangles a renderer that keeps its last picture has to
 // draw again, and a window has to send. Worked out from the lists alone.
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "engine/render/draw_list.h"
@@ -25,6 +26,14 @@ inline constexpr int kDamageMargin = 2;
 // Rectangles handed back at most; more are merged two at a time, the pair
 // that adds the least area first.
 inline constexpr size_t kMaxDamageRects = 8;
+
+// The box of the corners a batch's triangles use, in the list's pixels (a
+// corner between them that the batch leaves out may widen it); none when
+// the batch has no triangle or a corner is not a number.
+struct CornerBox {
+    float x0, y0, x1, y1;
+};
+std::optional<CornerBox> batchBounds(const DrawList& list, const DrawBatch& batch);
 
 // `shown` is the list drawn last, with rememberVersions called when it was
 // drawn; `width` x `height` the picture both are drawn into (pixels).

@@ -10,6 +10,7 @@
 #endif
 
 #include "engine/core/log.h"
+#include "engine/render/draw_damage.h"
 
 namespace mz {
 
@@ -267,7 +268,7 @@ void SdlRenderer::drawPass(const DrawList& list, const SDL_Rect* clip) {
     const auto& indices = list.indices();
     for (const auto& batch : list.batches()) {
         if (batch.indexCount == 0) continue;
-        if (clipped_ && missesClip(static_cast<size_t>(&batch - list.batches().data()))) continue;
+        if (clipped_ && missesClip(list, static_cast<size_t>(&batch - list.batches().data()))) continue;
         Uploaded* u = uploadedFor(batch.texture);
         SDL_BlendMode mode = batch.blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
         if (software_) {
@@ -1008,35 +1009,41 @@ void SdlRenderer::renderSoftwareBatch(const DrawList& list, const DrawBatch& bat
 }
 
 void SdlRenderer::findBatchBoxes(const DrawList& list) {
-    const auto& verts = list.vertices();
-    const auto& idx = list.indices();
-    const float longest = kMaxSoftwareEdge * kMaxSoftwareEdge;
     batchBoxes_.assign(list.batches().size(), BatchBox{});
     for (size_t b = 0; b < list.batches().size(); ++b) {
-        const DrawBatch& batch = list.batches()[b];
-        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-        bool mayCut = false;
-        for (uint32_t i = batch.firstIndex; i + 2 < batch.firstIndex + batch.indexCount; i += 3) {
-            const Vertex& a = verts[static_cast<size_t>(idx[i])];
-            const Vertex& c = verts[static_cast<size_t>(idx[i + 1])];
-            const Vertex& d = verts[static_cast<size_t>(idx[i + 2])];
-            for (const Vertex* v : {&a, &c, &d}) mayCut = mayCut || !std::isfinite(v->x) || !std::isfinite(v->y);
-            x0 = std::min({x0, a.x, c.x, d.x}), x1 = std::max({x1, a.x, c.x, d.x});
-            y0 = std::min({y0, a.y, c.y, d.y}), y1 = std::max({y1, a.y, c.y, d.y});
-            mayCut = mayCut || edge2(a, c) > longest || edge2(c, d) > longest || edge2(d, a) > longest;
-        }
-        // Not numbers, far off, or cuts that count against the frame's cap: always drawn.
-        if (mayCut || !(x0 >= -1e6f && x1 <= 1e6f && y0 >= -1e6f && y1 <= 1e6f)) continue;
-        const int l = static_cast<int>(std::floor(x0)) - 2, t = static_cast<int>(std::floor(y0)) - 2;
-        batchBoxes_[b] = {{l, t, static_cast<int>(std::ceil(x1)) + 3 - l, static_cast<int>(std::ceil(y1)) + 3 - t}, true};
+        const std::optional<CornerBox> c = batchBounds(list, list.batches()[b]);
+        // Not numbers, or far off: drawn in every pass.
+        if (!c || c->x0 < -1e6f || c->x1 > 1e6f || c->y0 < -1e6f || c->y1 > 1e6f) continue;
+        const int l = static_cast<int>(std::floor(c->x0)) - 2, t = static_cast<int>(std::floor(c->y0)) - 2;
+        BatchBox& box = batchBoxes_[b];
+        box.box = {l, t, static_cast<int>(std::ceil(c->x1)) + 3 - l, static_cast<int>(std::ceil(c->y1)) + 3 - t};
+        box.state = BatchBox::Unchecked;
     }
 }
 
-bool SdlRenderer::missesClip(size_t batch) const {
-    if (batch >= batchBoxes_.size() || !batchBoxes_[batch].known) return false;
-    const SDL_Rect& r = batchBoxes_[batch].box;
-    const SDL_Rect onTarget{r.x + viewport_.x, r.y + viewport_.y, r.w, r.h};
-    return !SDL_HasIntersection(&onTarget, &clip_);
+bool SdlRenderer::missesClip(const DrawList& list, size_t batch) {
+    if (batch >= batchBoxes_.size()) return false;
+    BatchBox& b = batchBoxes_[batch];
+    if (b.state == BatchBox::Always) return false;
+    const SDL_Rect onTarget{b.box.x + viewport_.x, b.box.y + viewport_.y, b.box.w, b.box.h};
+    if (SDL_HasIntersection(&onTarget, &clip_)) return false;
+    if (b.state == BatchBox::Unchecked) {
+        // Large triangles are cut, and their cuts count against the frame's
+        // cap in order: a batch that has any is drawn in every pass.
+        const DrawBatch& d = list.batches()[batch];
+        const auto& verts = list.vertices();
+        const auto& idx = list.indices();
+        const float longest = kMaxSoftwareEdge * kMaxSoftwareEdge;
+        bool cuts = false;
+        for (uint32_t i = d.firstIndex; i + 2 < d.firstIndex + d.indexCount && !cuts; i += 3) {
+            const Vertex& p = verts[static_cast<size_t>(idx[i])];
+            const Vertex& q = verts[static_cast<size_t>(idx[i + 1])];
+            const Vertex& r = verts[static_cast<size_t>(idx[i + 2])];
+            cuts = edge2(p, q) > longest || edge2(q, r) > longest || edge2(r, p) > longest;
+        }
+        b.state = cuts ? BatchBox::Always : BatchBox::Skippable;
+    }
+    return b.state == BatchBox::Skippable;
 }
 
 std::optional<DecodedImage> SdlRenderer::readPixels() {

@@ -143,7 +143,7 @@ private:
     // The box each batch draws within, for passes to leave out the batches
     // that miss their clip.
     void findBatchBoxes(const DrawList& list);
-    bool missesClip(size_t batch) const;
+    bool missesClip(const DrawList& list, size_t batch);
 
     SDL_Renderer* renderer_;
     Uint32 format_ = SDL_PIXELFORMAT_ARGB8888;
@@ -164,9 +164,10 @@ private:
     bool clippedExactly_ = true;
     struct BatchBox {
         SDL_Rect box{};  // the list's pixels, a margin around
-        // False for a batch drawn in every pass: one whose large triangles
-        // are cut (their cuts count against the frame's cap, in order).
-        bool known = false;
+        // Always: drawn in every pass (no box, or large triangles that are
+        // cut); Skippable: left out of passes its box misses; Unchecked:
+        // not yet looked at for cuts.
+        enum { Always, Unchecked, Skippable } state = Always;
     };
     std::vector<BatchBox> batchBoxes_;
     size_t directCopies_ = 0;
