@@ -403,5 +403,41 @@ TEST_F(WindowTest, TheWindowSurfaceFollowsSmallChanges) {
     }
 }
 
+// Only what can have changed is drawn again and looked at for sending: a
+// spot that moves sends its old and new place, a change off the picture
+// sends nothing.
+TEST_F(WindowTest, OnlyWhatChangedIsSent) {
+    settle();
+    if (window.rendererName().find("into the window surface") == std::string::npos)
+        GTEST_SKIP() << "the GPU renderer draws here: " << window.rendererName();
+    const Color4B spot{200, 30, 40, 255};
+    float spotX = 100;
+    director().setOverlayDrawer([&](DrawList& list, const GLView& view) {
+        const Size px = view.getFrameSize();
+        Vertex q[4] = {{0, px.height, kPicture, 0, 0}, {px.width, px.height, kPicture, 0, 0},
+                       {px.width, 0, kPicture, 0, 0}, {0, 0, kPicture, 0, 0}};
+        list.addQuad(nullptr, BlendMode::Normal, q);
+        Vertex s[4] = {{spotX, 130, spot, 0, 0}, {spotX + 30, 130, spot, 0, 0}, {spotX + 30, 100, spot, 0, 0},
+                       {spotX, 100, spot, 0, 0}};
+        list.addQuad(nullptr, BlendMode::Normal, s);
+    });
+    settle(3);
+    auto within = [](const SDL_Rect& r, int x0, int y0, int x1, int y1) {
+        return r.x >= x0 && r.y >= y0 && r.x + r.w <= x1 && r.y + r.h <= y1;
+    };
+    spotX = 160;
+    settle(1);
+    const std::vector<SDL_Rect> moved = window.sentLastFrame();
+    ASSERT_FALSE(moved.empty());
+    for (const SDL_Rect& r : moved) EXPECT_TRUE(within(r, 96, 96, 194, 134)) << r.x << "," << r.y << " " << r.w << "x" << r.h;
+    spotX = -500;  // off the picture: its last place is sent
+    settle(1);
+    ASSERT_FALSE(window.sentLastFrame().empty());
+    for (const SDL_Rect& r : window.sentLastFrame()) EXPECT_TRUE(within(r, 156, 96, 194, 134));
+    spotX = -400;
+    settle(1);
+    EXPECT_TRUE(window.sentLastFrame().empty());
+}
+
 } // namespace
 } // namespace mz
