@@ -70,5 +70,36 @@ TEST_F(NodeGridTest, CellsOverClearTexelsAreLeftOut) {
     EXPECT_EQ(director().drawList().indices().size(), 8u * 8u * 6u);
 }
 
+
+// Waves worked out a row at a time put the corners where the formula,
+// asked corner by corner, puts them: for upright, turned and scaled pictures.
+TEST_F(NodeGridTest, WavesByRowsMatchTheFormulaAtEveryCorner) {
+    const NodeGrid::Waves waves{2.4f, 0.013f, 6.0f};
+    auto cornersWith = [&](bool byRows, float rotation) {
+        scene->removeAllChildren();
+        NodeGrid* g = scene->addChild(NodeGrid::create());
+        g->setGridSize(40, 40);
+        auto s = Sprite::createWithTexture(std::make_shared<Texture>(4, 4, std::vector<uint8_t>(64, 255)));
+        s->setPosition(470, 330);
+        s->setScale(90, 60);
+        s->setRotation(rotation);
+        g->addChild(std::move(s));
+        if (byRows) g->setWaves(waves);
+        else g->setDeformer([waves](Vec2 p) { return waves.at(p); });
+        frames(1);
+        return director().drawList().vertices();
+    };
+    for (float rotation : {0.0f, 33.0f, 180.0f}) {
+        SCOPED_TRACE(rotation);
+        const std::vector<Vertex> rows = cornersWith(true, rotation), each = cornersWith(false, rotation);
+        ASSERT_EQ(rows.size(), 41u * 41u);
+        ASSERT_EQ(rows.size(), each.size());
+        float worst = 0;
+        for (size_t i = 0; i < rows.size(); ++i)
+            worst = std::max({worst, std::abs(rows[i].x - each[i].x), std::abs(rows[i].y - each[i].y)});
+        EXPECT_LT(worst, 1e-3f);
+    }
+}
+
 } // namespace
 } // namespace mz
