@@ -13,7 +13,7 @@ void NodeGrid::setGridSize(int columns, int rows) {
     columns_ = std::clamp(columns, 1, 128);
     rows_ = std::clamp(rows, 1, 128);
     pictureCells_.clear();
-    allCells_ = {};
+    allCells_.clear();
 }
 
 float NodeGrid::Waves::at(Vec2 p) const { return std::sin(phase + (p.x + p.y) * perPixel) * amplitude; }
@@ -23,13 +23,15 @@ void NodeGrid::setWaves(Waves w) {
     deformer_ = [w](Vec2 p) { return w.at(p); };
 }
 
-NodeGrid::Cells NodeGrid::cellsWhere(const std::vector<bool>& clear) const {
+NodeGrid::Cells NodeGrid::cellsWhere(int columns, int rows, const std::vector<bool>& clear) {
     Cells cells;
-    const int stride = columns_ + 1;
-    cells.corner.assign(static_cast<size_t>(stride) * static_cast<size_t>(rows_ + 1), -1);
-    for (int r = 0; r < rows_; ++r)
-        for (int c = 0; c < columns_; ++c) {
-            if (!clear.empty() && clear[static_cast<size_t>(r) * static_cast<size_t>(columns_) + static_cast<size_t>(c)])
+    cells.columns = columns;
+    cells.rows = rows;
+    const int stride = columns + 1;
+    cells.corner.assign(static_cast<size_t>(stride) * static_cast<size_t>(rows + 1), -1);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            if (!clear.empty() && clear[static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c)])
                 continue;
             const int a = r * stride + c, b = a + 1, d = a + stride, e = d + 1;
             for (int k : {a, b, e, a, e, d}) {
@@ -43,30 +45,34 @@ NodeGrid::Cells NodeGrid::cellsWhere(const std::vector<bool>& clear) const {
     return cells;
 }
 
-const NodeGrid::Cells& NodeGrid::allCells() {
-    if (allCells_.corner.empty()) allCells_ = cellsWhere({});
-    return allCells_;
+const NodeGrid::Cells& NodeGrid::allCells(int columns, int rows) {
+    for (const auto& c : allCells_)
+        if (c.columns == columns && c.rows == rows) return c;
+    if (allCells_.size() >= 16) allCells_.erase(allCells_.begin());
+    allCells_.push_back(cellsWhere(columns, rows, {}));
+    return allCells_.back();
 }
 
 // A cell shows nothing when every texel it can sample, one around included
 // for filtering, is fully transparent.
-const NodeGrid::Cells& NodeGrid::cellsOf(const Texture& texture, float u0, float v0, float u1, float v1) {
+const NodeGrid::Cells& NodeGrid::cellsOf(const Texture& texture, float u0, float v0, float u1, float v1, int columns,
+                                         int rows) {
     for (const auto& c : pictureCells_)
         if (c.texture == texture.id() && c.version == texture.version() && c.u0 == u0 && c.v0 == v0 && c.u1 == u1 &&
-            c.v1 == v1)
+            c.v1 == v1 && c.cells.columns == columns && c.cells.rows == rows)
             return c.cells;
     if (pictureCells_.size() >= 16) pictureCells_.erase(pictureCells_.begin());
-    std::vector<bool> clear(static_cast<size_t>(rows_) * static_cast<size_t>(columns_), false);
+    std::vector<bool> clear(static_cast<size_t>(rows) * static_cast<size_t>(columns), false);
     const int w = texture.width(), h = texture.height();
     const auto& px = texture.pixels();
     if (w > 0 && h > 0 && px.size() == static_cast<size_t>(w) * static_cast<size_t>(h) * 4) {
         auto texel = [](float t, int size) { return static_cast<int>(std::floor(t * static_cast<float>(size))); };
-        for (int r = 0; r < rows_; ++r)
-            for (int c = 0; c < columns_; ++c) {
-                const float fa = static_cast<float>(c) / static_cast<float>(columns_);
-                const float fb = static_cast<float>(c + 1) / static_cast<float>(columns_);
-                const float ga = static_cast<float>(r) / static_cast<float>(rows_);
-                const float gb = static_cast<float>(r + 1) / static_cast<float>(rows_);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                const float fa = static_cast<float>(c) / static_cast<float>(columns);
+                const float fb = static_cast<float>(c + 1) / static_cast<float>(columns);
+                const float ga = static_cast<float>(r) / static_cast<float>(rows);
+                const float gb = static_cast<float>(r + 1) / static_cast<float>(rows);
                 const float ua = u0 + (u1 - u0) * fa, ub = u0 + (u1 - u0) * fb;
                 const float va = v0 + (v1 - v0) * ga, vb = v0 + (v1 - v0) * gb;
                 const int x0 = std::max(0, texel(std::min(ua, ub), w) - 1);
@@ -77,10 +83,10 @@ const NodeGrid::Cells& NodeGrid::cellsOf(const Texture& texture, float u0, float
                 for (int y = y0; isClear && y <= y1; ++y)
                     for (int x = x0; isClear && x <= x1; ++x)
                         isClear = px[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4 + 3] == 0;
-                clear[static_cast<size_t>(r) * static_cast<size_t>(columns_) + static_cast<size_t>(c)] = isClear;
+                clear[static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c)] = isClear;
             }
     }
-    pictureCells_.push_back({texture.id(), texture.version(), u0, v0, u1, v1, cellsWhere(clear)});
+    pictureCells_.push_back({texture.id(), texture.version(), u0, v0, u1, v1, cellsWhere(columns, rows, clear)});
     return pictureCells_.back().cells;
 }
 
@@ -125,8 +131,14 @@ void NodeGrid::visit(RenderContext& ctx, const Affine& parentToWindow, float inh
     DrawList& out = ctx.listFor(getGlobalZOrder() != 0 ? getGlobalZOrder() : inheritedGlobalZ);
     const auto& verts = flat.vertices();
     const auto& idx = flat.indices();
-    const int stride = columns_ + 1;
-    rowLift_.resize(static_cast<size_t>(stride));
+    // The grid's cells in window pixels.
+    const float cellWidth = frame.width / static_cast<float>(columns_);
+    const float cellHeight = frame.height / static_cast<float>(rows_);
+    auto cutsAlong = [](Vec2 from, Vec2 to, float cell) {
+        const float length = std::hypot(to.x - from.x, to.y - from.y);
+        if (!(cell > 0) || !(length < 1e6f)) return 1;
+        return std::clamp(static_cast<int>(std::ceil(length / cell - 1e-3f)), 1, 128);
+    };
     for (const auto& batch : flat.batches()) {
         // Pictures arrive as quads: six indices over four corners.
         for (uint32_t i = batch.firstIndex; i + 6 <= batch.firstIndex + batch.indexCount; i += 6) {
@@ -138,39 +150,43 @@ void NodeGrid::visit(RenderContext& ctx, const Affine& parentToWindow, float inh
             // nothing; the title's margins and the rings' corners are most
             // of its cells, so only the corners of the others are worked out.
             const bool uprightUv = bl.u == tl.u && br.u == tr.u && bl.v == br.v && tl.v == tr.v;
+            const int columns = cutsAlong({bl.x, bl.y}, {br.x, br.y}, cellWidth);
+            const int rows = cutsAlong({bl.x, bl.y}, {tl.x, tl.y}, cellHeight);
             const Cells& cells = batch.texture && !batch.texture->isDecoding() && uprightUv
-                                     ? cellsOf(*batch.texture, bl.u, bl.v, tr.u, tr.v)
-                                     : allCells();
+                                     ? cellsOf(*batch.texture, bl.u, bl.v, tr.u, tr.v, columns, rows)
+                                     : allCells(columns, rows);
             if (cells.indices.empty()) continue;
+            const int stride = columns + 1;
+            rowLift_.resize(static_cast<size_t>(stride));
             corners_.resize(cells.cornerCount);
             // One colour over the picture (the usual case) needs no colour mixing.
             const bool oneColour = bl.color == br.color && bl.color == tr.color && bl.color == tl.color;
-            for (int r = 0; r <= rows_; ++r) {
+            for (int r = 0; r <= rows; ++r) {
                 const int* rowCorner = cells.corner.data() + static_cast<size_t>(r) * static_cast<size_t>(stride);
                 if (std::all_of(rowCorner, rowCorner + stride, [](int at) { return at < 0; })) continue;
-                const float fy = static_cast<float>(r) / static_cast<float>(rows_);
+                const float fy = static_cast<float>(r) / static_cast<float>(rows);
                 const Vertex left = mix(bl, tl, fy), right = mix(br, tr, fy);
                 if (waves_) {
                     // Along a row the corners are evenly spaced, so the
                     // waves' angle steps evenly: one sine and cosine a row,
                     // then a turn per corner.
                     const double step = (static_cast<double>(right.x - left.x) + static_cast<double>(right.y - left.y)) /
-                                        columns_ * static_cast<double>(waves_->perPixel);
+                                        columns * static_cast<double>(waves_->perPixel);
                     const double start = static_cast<double>(waves_->phase) +
                                          (static_cast<double>(left.x) + static_cast<double>(left.y)) * waves_->perPixel;
                     double s = std::sin(start), c = std::cos(start);
                     const double ds = std::sin(step), dc = std::cos(step);
-                    for (int col = 0; col <= columns_; ++col) {
+                    for (int col = 0; col <= columns; ++col) {
                         rowLift_[static_cast<size_t>(col)] = static_cast<float>(s) * waves_->amplitude;
                         const double ns = s * dc + c * ds;
                         c = c * dc - s * ds;
                         s = ns;
                     }
                 }
-                for (int col = 0; col <= columns_; ++col) {
+                for (int col = 0; col <= columns; ++col) {
                     const int at = rowCorner[col];
                     if (at < 0) continue;
-                    const float fx = static_cast<float>(col) / static_cast<float>(columns_);
+                    const float fx = static_cast<float>(col) / static_cast<float>(columns);
                     Vertex& v = corners_[static_cast<size_t>(at)];
                     v = oneColour ? mixPlace(left, right, fx) : mix(left, right, fx);
                     project(v, waves_ ? rowLift_[static_cast<size_t>(col)] : deformer_({v.x, v.y}));

@@ -17,7 +17,9 @@ public:
     static std::unique_ptr<NodeGrid> create() { return std::make_unique<NodeGrid>(); }
     const char* className() const override { return "NodeGrid"; }
 
-    // Cells across and up each picture.
+    // Cells across and up the window. Each picture is cut into cells of
+    // that size (at least one), so a small picture costs a few cells and
+    // every picture rolls with the same waves.
     void setGridSize(int columns, int rows);
     // Displacement towards the viewer, in design units, for a window point;
     // empty = no effect.
@@ -42,7 +44,8 @@ public:
 private:
     // The cells of a picture that are drawn and the corners they need.
     struct Cells {
-        std::vector<int> corner;   // per grid corner, row by row: its place among the drawn ones, or -1
+        int columns = 0, rows = 0;
+        std::vector<int> corner;   // per corner, row by row: its place among the drawn ones, or -1
         std::vector<int> indices;  // six per drawn cell, into the drawn corners
         size_t cornerCount = 0;
     };
@@ -51,18 +54,18 @@ private:
         float u0, v0, u1, v1;
         Cells cells;
     };
-    // Cells whose texels are all clear left out; worked out once per
-    // picture, part and grid.
-    const Cells& cellsOf(const Texture& texture, float u0, float v0, float u1, float v1);
-    // Every cell.
-    const Cells& allCells();
-    Cells cellsWhere(const std::vector<bool>& clear) const;
+    // A picture's cells, those whose texels are all clear left out; worked
+    // out once per picture, part and cut.
+    const Cells& cellsOf(const Texture& texture, float u0, float v0, float u1, float v1, int columns, int rows);
+    // Every cell of a cut.
+    const Cells& allCells(int columns, int rows);
+    static Cells cellsWhere(int columns, int rows, const std::vector<bool>& clear);
 
     int columns_ = 1, rows_ = 1;
     Deformer deformer_;
     std::optional<Waves> waves_;
     std::vector<PictureCells> pictureCells_;
-    Cells allCells_;
+    std::vector<Cells> allCells_;
     // Per frame: one row's displacements, and the projected corners.
     std::vector<float> rowLift_;
     std::vector<Vertex> corners_;
