@@ -2,11 +2,9 @@
 // against every frame drawn whole afresh: byte for byte the same.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <cstdio>
-#include <string>
 #include <memory>
+#include <string>
 
 #include "engine/actions/actions.h"
 #include "engine/nodes/node_grid.h"
