@@ -44,7 +44,7 @@ std::optional<DecodedImage> HeadlessBackend::draw(const DrawList& list) {
     // decode side by side rather than one after another as they are drawn.
     for (const DrawBatch& batch : list.batches())
         if (batch.texture) batch.texture->prepare();
-    renderer->render(list);
+    kept_.draw(*renderer, list, {width_, height_}, true);
     ++framesDrawn_;
     return renderer->readPixels();
 }
@@ -52,8 +52,9 @@ std::optional<DecodedImage> HeadlessBackend::draw(const DrawList& list) {
 void HeadlessBackend::present(const DrawList& list) {
     if (captures_.empty() && shownCaptures_.empty() && !drawEveryFrame_) return;
     if (captures_.empty() && shownCaptures_.empty()) {
+        // The surface keeps the frame before: only what changed is drawn.
         if (SdlRenderer* renderer = offscreen()) {
-            renderer->render(list);
+            kept_.draw(*renderer, list, {width_, height_}, false);
             ++framesDrawn_;
         }
         return;

@@ -11,6 +11,7 @@
 
 #include "engine/director/backend.h"
 #include "engine/nodes/input.h"
+#include "engine/sdl/kept_frame.h"
 #include "engine/sdl/sdl_renderer.h"
 
 namespace mz {
@@ -50,6 +51,7 @@ private:
     mutable SDL_Renderer* sdlRenderer_ = nullptr;
     mutable std::unique_ptr<SdlRenderer> renderer_;
     mutable bool triedRenderer_ = false;
+    KeptFrame kept_;  // what the surface holds
     std::deque<InputEvent> pending_;
     std::vector<CaptureCallback> captures_;
     std::vector<CaptureCallback> shownCaptures_;

@@ -64,7 +64,27 @@ public:
         for (Box& o : boxes_)
             if (o.contains(b)) return;
         boxes_.push_back(b);
-        if (boxes_.size() > kGathered) reduce(kGathered / 2);
+        if (boxes_.size() > kGathered) halve();
+    }
+
+    // Each box merged with the one it costs least to merge with, in one
+    // sweep: rough, but the many boxes of scattered changes (a particle
+    // burst) cost a frame little.
+    void halve() {
+        std::vector<Box> merged;
+        merged.reserve(boxes_.size() / 2 + 1);
+        std::vector<bool> taken(boxes_.size(), false);
+        for (size_t i = 0; i < boxes_.size(); ++i) {
+            if (taken[i]) continue;
+            size_t best = i;
+            int64_t cost = std::numeric_limits<int64_t>::max();
+            for (size_t j = i + 1; j < boxes_.size(); ++j)
+                if (!taken[j])
+                    if (const int64_t c = mergeCost(boxes_[i], boxes_[j]); c < cost) cost = c, best = j;
+            taken[i] = taken[best] = true;
+            merged.push_back(unite(boxes_[i], boxes_[best]));
+        }
+        boxes_ = std::move(merged);
     }
 
     // Down to `most` boxes that do not overlap, merged further while a merge
