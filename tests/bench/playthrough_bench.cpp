@@ -46,23 +46,26 @@ double lastGameTime(const std::string& trace) {
 }
 
 // The floor of drawing a frame: clearing it and copying one opaque
-// window-sized picture, `frames` times, in seconds.
+// window-sized picture, `frames` times, in seconds. Two pictures take
+// turns, so that every frame is drawn anew (the back end draws again only
+// what changed).
 double drawingFloor(int frames) {
-    std::vector<uint8_t> px(static_cast<size_t>(960) * 640 * 4);
-    for (size_t i = 0; i < px.size(); ++i) px[i] = (i % 4 == 3) ? 255 : static_cast<uint8_t>(i * 7);
-    auto picture = std::make_shared<mz::Texture>(960, 640, std::move(px));
-    mz::DrawList list;
+    mz::DrawList lists[2];
     const mz::Color4B white{255, 255, 255, 255}, black{0, 0, 0, 255};
     const mz::Vertex corners[4] = {{0, 640, white, 0, 1}, {960, 640, white, 1, 1}, {960, 0, white, 1, 0}, {0, 0, white, 0, 0}};
     mz::Vertex dark[4];
     std::copy(std::begin(corners), std::end(corners), dark);
     for (auto& v : dark) v.color = black;
-    list.addQuad(nullptr, mz::BlendMode::Normal, dark);  // the clear
-    list.addQuad(picture, mz::BlendMode::Normal, corners);
+    for (mz::DrawList& list : lists) {
+        std::vector<uint8_t> px(static_cast<size_t>(960) * 640 * 4);
+        for (size_t i = 0; i < px.size(); ++i) px[i] = (i % 4 == 3) ? 255 : static_cast<uint8_t>(i * 7 + (&list - lists));
+        list.addQuad(nullptr, mz::BlendMode::Normal, dark);  // the clear
+        list.addQuad(std::make_shared<mz::Texture>(960, 640, std::move(px)), mz::BlendMode::Normal, corners);
+    }
     mz::HeadlessBackend backend{960, 640};
     backend.setDrawEveryFrame(true);
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i) backend.present(list);
+    for (int i = 0; i < frames; ++i) backend.present(lists[i % 2]);
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
