@@ -38,8 +38,11 @@ class BoxSet {
 public:
     BoxSet(int width, int height) : width_(width), height_(height) {}
 
-    // A triangle's corners; false when they are not numbers.
+    // A triangle's corners; false when they are not numbers, or when so
+    // many changed that working out where costs about what drawing the
+    // whole picture does (thousands of sprites all moving).
     bool addTriangle(const Vertex& a, const Vertex& b, const Vertex& c) {
+        if (++added_ > kMostTriangles) return false;
         float x0 = std::min({a.x, b.x, c.x}), x1 = std::max({a.x, b.x, c.x});
         float y0 = std::min({a.y, b.y, c.y}), y1 = std::max({a.y, b.y, c.y});
         if (!std::isfinite(x0) || !std::isfinite(x1) || !std::isfinite(y0) || !std::isfinite(y1)) return false;
@@ -119,6 +122,8 @@ public:
 private:
     static constexpr int64_t kFreeArea = 1024;  // pixels
     static constexpr size_t kGathered = 32;
+    static constexpr size_t kMostTriangles = 8192;
+    size_t added_ = 0;
     int width_, height_;
     std::vector<Box> boxes_;
 };

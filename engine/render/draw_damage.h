@@ -43,7 +43,7 @@ std::optional<CornerBox> batchBounds(const DrawList& list, const DrawBatch& batc
 // list has; every triangle of a batch whose texture, its pixels or its blend
 // changed, or that has no match, damages its box; a tiled batch with any
 // change damages its whole box (its cells are drawn together). Corners that
-// are not numbers damage everything.
+// are not numbers, or thousands of changed triangles, damage everything.
 Damage damageBetween(const DrawList& shown, const DrawList& next, int width, int height,
                      size_t maxRects = kMaxDamageRects);
 

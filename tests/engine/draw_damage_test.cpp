@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "engine/render/draw_damage.h"
 
@@ -168,15 +169,30 @@ TEST(DrawDamageTest, ABatchComingOrGoingDamagesOnlyItself) {
     }
 }
 
-TEST(DrawDamageTest, CornersThatAreNotNumbersDamageEverything) {
+TEST(DrawDamageTest, CornersThatAreNotNumbersOrThousandsOfChangesDamageEverything) {
     const TexturePtr a = picture();
-    Lists l;
-    addBox(l.shown, a, 10, 10, 10, 10);
-    addBox(l.next, a, std::numeric_limits<float>::quiet_NaN(), 10, 10, 10);
-    const Damage d = l.damage();
-    EXPECT_TRUE(d.everything);
-    ASSERT_EQ(d.rects.size(), 1u);
-    EXPECT_TRUE(covers(d.rects[0], 0, 0, 960, 640));
+    {
+        SCOPED_TRACE("a corner that is not a number");
+        Lists l;
+        addBox(l.shown, a, 10, 10, 10, 10);
+        addBox(l.next, a, std::numeric_limits<float>::quiet_NaN(), 10, 10, 10);
+        const Damage d = l.damage();
+        EXPECT_TRUE(d.everything);
+        ASSERT_EQ(d.rects.size(), 1u);
+        EXPECT_TRUE(covers(d.rects[0], 0, 0, 960, 640));
+    }
+    for (const int sprites : {1000, 5000}) {
+        SCOPED_TRACE(std::to_string(sprites) + " sprites moving");
+        Lists l;
+        for (int i = 0; i < sprites; ++i) {
+            const float x = static_cast<float>((i * 37) % 940), y = static_cast<float>((i * 53) % 620);
+            addBox(l.shown, a, x, y, 10, 10);
+            addBox(l.next, a, x + 1, y, 10, 10);
+        }
+        const Damage d = l.damage();
+        EXPECT_EQ(d.everything, sprites > 1000);
+        EXPECT_FALSE(d.rects.empty());
+    }
 }
 
 // A grid's cells go down together: one cell changed is the whole grid.
