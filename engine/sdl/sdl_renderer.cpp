@@ -10,6 +10,8 @@
 #endif
 
 #include "engine/core/log.h"
+#include "engine/sdl/pixel_rows.h"
+#include "engine/sdl/soft_triangles.h"
 
 namespace mz {
 
@@ -624,6 +626,12 @@ void copyRowBest(const uint8_t* from, uint32_t* to, int n) {
     copyRow<kRgba>(from, to, n);
 }
 } // namespace
+
+void blendArgbRow(const uint32_t* from, uint32_t* to, int n, Color4B mod, bool additive) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(from);
+    if (mod == Color4B{255, 255, 255, 255}) blendRowBest<false, false>(bytes, to, n, mod, additive);
+    else blendRowBest<false, true>(bytes, to, n, mod, additive);
+}
 
 namespace {
 // One axis of the renderer's linear stretch of n texels over m pixels: the
