@@ -192,6 +192,7 @@ void SdlRenderer::render(const DrawList& list) {
     splitTriangles_ = 0;
     directCopies_ = 0;
     tiledBatches_ = 0;
+    ownTriangles_ = 0;
     ++frame_;
     if (target_) {
         // Direct drawing keeps to the viewport as the renderer's own does.
@@ -281,6 +282,30 @@ bool outside(const Vertex& a, const Vertex& b, const Vertex& c, int w, int h) {
     const float x0 = std::min({a.x, b.x, c.x}), x1 = std::max({a.x, b.x, c.x});
     const float y0 = std::min({a.y, b.y, c.y}), y1 = std::max({a.y, b.y, c.y});
     return x1 < 0 || y1 < 0 || x0 > static_cast<float>(w) || y0 > static_cast<float>(h);
+}
+
+// Whether two corners share an x and two share a y: the shape of half an
+// upright rectangle (or of nothing).
+bool uprightCorner(const Vertex& a, const Vertex& b, const Vertex& c) {
+    return (a.x == b.x || b.x == c.x || a.x == c.x) && (a.y == b.y || b.y == c.y || a.y == c.y);
+}
+
+// Whether six corners lie on two columns and two rows: two triangles that
+// make an upright rectangle, which SDL copies as a rectangle when it gets
+// them one after the other over shared corners.
+bool rectangleHalves(const Vertex* const p[6]) {
+    auto two = [&](auto coordinate) {
+        const float first = coordinate(*p[0]);
+        float other = first;
+        for (int k = 1; k < 6; ++k) {
+            const float c = coordinate(*p[k]);
+            if (c == first) continue;
+            if (other != first && c != other) return false;
+            other = c;
+        }
+        return true;
+    };
+    return two([](const Vertex& v) { return v.x; }) && two([](const Vertex& v) { return v.y; });
 }
 
 // `budget` counts the pieces the frame may still add; once it is spent,
@@ -736,7 +761,9 @@ bool SdlRenderer::copyDirect(const Texture& texture, const Uploaded& u, const SD
 }
 
 bool SdlRenderer::drawTiled(const DrawList& list, const DrawBatch& batch, Uploaded& u) {
-    if (!target_ || !batch.texture) return false;
+    if (!target_ || !batch.texture || !u.pixels ||
+        u.pixels->size() < static_cast<size_t>(u.width) * static_cast<size_t>(u.height) * 4)
+        return false;
     const auto& verts = list.vertices();
     const auto& idx = list.indices();
     const uint32_t end = batch.firstIndex + batch.indexCount;
@@ -781,21 +808,44 @@ bool SdlRenderer::drawTiled(const DrawList& list, const DrawBatch& batch, Upload
         }
         SDL_FillRect(layer_, nullptr, 0);
     }
-    if (!u.layerTexture) {
-        u.layerTexture = makeSdlTexture(layerRenderer_, u, *batch.texture);
-        if (!u.layerTexture) return false;
-        SDL_SetTextureBlendMode(u.layerTexture, SDL_BLENDMODE_NONE);
-    }
     // The cells are laid into a clear layer as they are (no cell covers
     // another), then mixed in with the picture's colour: the same sums as
-    // blending each cell, without SDL's slow blended triangles.
-    SDL_RenderSetViewport(layerRenderer_, &viewport_);
-    static const SDL_Color kWhite{255, 255, 255, 255};
-    const Vertex* v = verts.data();
-    SDL_RenderGeometryRaw(layerRenderer_, u.layerTexture, &v->x, sizeof(Vertex), &kWhite, 0, &v->u, sizeof(Vertex),
-                          static_cast<int>(verts.size()), idx.data() + batch.firstIndex,
-                          static_cast<int>(batch.indexCount), sizeof(int));
-    SDL_RenderFlush(layerRenderer_);
+    // blending each cell. They are laid here with the texels SDL's
+    // unblended triangles take; the few SDL would draw some other way (the
+    // halves of an upright rectangle, which it copies as one; cells off the
+    // picture or too large for its sums) it lays itself, in their turn.
+    SDL_Rect clip;
+    const SDL_Rect within = drawClip();
+    if (!SDL_IntersectRect(&box, &within, &clip)) return true;
+    const SoftTarget layer{static_cast<uint32_t*>(layer_->pixels), layer_->pitch, layer_->w, layer_->h};
+    const SoftPicture picture{u.pixels->data(), u.width, u.height};
+    const SDL_Point origin{viewport_.x, viewport_.y};
+    auto halvesWith = [&](uint32_t i, uint32_t j) {
+        const Vertex* p[6];
+        for (uint32_t k = 0; k < 3; ++k) {
+            p[k] = &verts[static_cast<size_t>(idx[i + k])];
+            p[k + 3] = &verts[static_cast<size_t>(idx[j + k])];
+        }
+        return rectangleHalves(p);
+    };
+    layerIndices_.clear();
+    for (uint32_t i = batch.firstIndex; i + 2 < end; i += 3) {
+        const Vertex& a = verts[static_cast<size_t>(idx[i])];
+        const Vertex& b = verts[static_cast<size_t>(idx[i + 1])];
+        const Vertex& c = verts[static_cast<size_t>(idx[i + 2])];
+        SoftTriangle cell;
+        const bool own = cell.setUp(a, b, c, u.width, u.height, origin) &&
+                         !(uprightCorner(a, b, c) && ((i >= batch.firstIndex + 3 && halvesWith(i, i - 3)) ||
+                                                      (i + 5 < end && halvesWith(i, i + 3))));
+        if (!own) {
+            layerIndices_.insert(layerIndices_.end(), {idx[i], idx[i + 1], idx[i + 2]});
+            continue;
+        }
+        if (!layerIndices_.empty()) layBySdl(list, batch, u, clip);
+        cell.draw(layer, clip, &picture, SoftMode::Lay);
+        ++ownTriangles_;
+    }
+    if (!layerIndices_.empty()) layBySdl(list, batch, u, clip);
     SDL_RenderFlush(renderer_);  // what is queued lands first
     ++tiledBatches_;
     const bool additive = batch.blend == BlendMode::Additive;
@@ -811,6 +861,38 @@ bool SdlRenderer::drawTiled(const DrawList& list, const DrawBatch& batch, Upload
         std::memset(src, 0, static_cast<size_t>(box.w) * 4);  // clear for the next picture
     }
     return true;
+}
+
+void SdlRenderer::layBySdl(const DrawList& list, const DrawBatch& batch, Uploaded& u, const SDL_Rect& clip) {
+    if (!u.layerTexture) {
+        u.layerTexture = makeSdlTexture(layerRenderer_, u, *batch.texture);
+        if (u.layerTexture) SDL_SetTextureBlendMode(u.layerTexture, SDL_BLENDMODE_NONE);
+    }
+    if (u.layerTexture) {
+        SDL_RenderSetViewport(layerRenderer_, &viewport_);
+        const SDL_Rect inViewport{clip.x - viewport_.x, clip.y - viewport_.y, clip.w, clip.h};
+        SDL_RenderSetClipRect(layerRenderer_, &inViewport);
+        static const SDL_Color kWhite{255, 255, 255, 255};
+        const auto& verts = list.vertices();
+        const Vertex* v = verts.data();
+        SDL_RenderGeometryRaw(layerRenderer_, u.layerTexture, &v->x, sizeof(Vertex), &kWhite, 0, &v->u,
+                              sizeof(Vertex), static_cast<int>(verts.size()), layerIndices_.data(),
+                              static_cast<int>(layerIndices_.size()), sizeof(int));
+        SDL_RenderFlush(layerRenderer_);
+    }
+    layerIndices_.clear();
+}
+
+SDL_Rect SdlRenderer::drawClip() const {
+    SDL_Rect clip = viewport_;
+    if (SDL_RenderIsClipEnabled(renderer_)) {
+        SDL_Rect set;
+        SDL_RenderGetClipRect(renderer_, &set);
+        set.x += viewport_.x;
+        set.y += viewport_.y;
+        if (!SDL_IntersectRect(&set, &viewport_, &clip)) clip = {viewport_.x, viewport_.y, 0, 0};
+    }
+    return clip;
 }
 
 bool SdlRenderer::startsOpaqueOverTarget(const DrawList& list) {
@@ -895,6 +977,29 @@ void SdlRenderer::renderSoftwareBatch(const DrawList& list, const DrawBatch& bat
         pendingVertices_.clear();
         pendingIndices_.clear();
     };
+    // Triangles of one colour go straight into the target, with the pixels
+    // SDL's would have; the others wait for SDL, in order.
+    const bool ownPossible = target_ && (!u || (u->pixels && u->pixels->size() >= static_cast<size_t>(texW) *
+                                                                                    static_cast<size_t>(texH) * 4));
+    const SoftTarget target = target_ ? SoftTarget{static_cast<uint32_t*>(target_->pixels), target_->pitch,
+                                                   target_->w, target_->h}
+                                      : SoftTarget{};
+    const SoftPicture picture = ownPossible && u ? SoftPicture{u->pixels->data(), texW, texH} : SoftPicture{};
+    const SDL_Rect clip = target_ ? drawClip() : SDL_Rect{};
+    const SoftMode mode = batch.blend == BlendMode::Additive ? SoftMode::Additive : SoftMode::Normal;
+    auto place = [&](const Vertex* t) {
+        SoftTriangle own;
+        if (ownPossible && own.setUp(t[0], t[1], t[2], texW, texH, {viewport_.x, viewport_.y})) {
+            flush();
+            SDL_RenderFlush(renderer_);  // what is queued lands first
+            own.draw(target, clip, u ? &picture : nullptr, mode);
+            ++ownTriangles_;
+            return;
+        }
+        const int base = static_cast<int>(pendingVertices_.size());
+        pendingVertices_.insert(pendingVertices_.end(), t, t + 3);
+        pendingIndices_.insert(pendingIndices_.end(), {base, base + 1, base + 2});
+    };
     uint32_t i = batch.firstIndex;
     while (i + 2 < end) {
         // A quad: two triangles (a, b, c) and (a, c, d).
@@ -946,8 +1051,11 @@ void SdlRenderer::renderSoftwareBatch(const DrawList& list, const DrawBatch& bat
         const Vertex& c = verts[static_cast<size_t>(indices[i + 2])];
         size_t budget = kMaxSplitTrianglesPerFrame > splitTriangles_ ? kMaxSplitTrianglesPerFrame - splitTriangles_ : 0;
         const size_t before = budget;
-        emit(a, b, c, pendingVertices_, pendingIndices_, 0, budget, targetWidth_, targetHeight_);
+        cutVertices_.clear();
+        cutIndices_.clear();
+        emit(a, b, c, cutVertices_, cutIndices_, 0, budget, targetWidth_, targetHeight_);
         splitTriangles_ += before - budget;
+        for (size_t k = 0; k + 2 < cutVertices_.size(); k += 3) place(&cutVertices_[k]);
         i += 3;
     }
     flush();

@@ -13,15 +13,9 @@ namespace {
 // (and it reads outside the picture), so such triangles stay its own.
 constexpr int64_t kMaxSum = (int64_t{1} << 31) - 1;
 
-// Rows wider than this find their span by division rather than by testing
+// Boxes wider than this follow their edges row by row rather than test
 // pixel after pixel from the box's left.
-constexpr int kScanLimit = 12;
-
-// floor(n / d) for d > 0.
-int64_t floorDiv(int64_t n, int64_t d) {
-    const int64_t q = n / d;
-    return (n % d != 0 && n < 0) ? q - 1 : q;
-}
+constexpr int kScanLimit = 4;
 
 // The engine's RGBA texel as 0xAARRGGBB.
 inline uint32_t argbOf(const uint8_t* p) {
@@ -30,14 +24,35 @@ inline uint32_t argbOf(const uint8_t* p) {
     return (v & 0xff00ff00u) | ((v & 0xffu) << 16) | ((v >> 16) & 0xffu);
 }
 
-// floor(n / area) given n >= 0 and 1 / area: the product is within one of
-// the quotient, and the remainder puts it right.
-inline int64_t quotient(int64_t n, int64_t area, double inverse) {
+// floor(n / area) and the remainder, given 1 / area: for |n| < 2^52 the
+// product is within one of the quotient, and the remainder puts it right.
+struct Quotient {
+    int64_t q, r;  // n = q * area + r, 0 <= r < area
+};
+inline Quotient quotient(int64_t n, int64_t area, double inverse) {
     int64_t q = static_cast<int64_t>(static_cast<double>(n) * inverse);
-    const int64_t r = n - q * area;
-    q += (r >= area) - (r < 0);
-    return q;
+    int64_t r = n - q * area;
+    if (r < 0) --q, r += area;
+    else if (r >= area) ++q, r -= area;
+    return {q, r};
 }
+
+// floor((start + k * step) / d) for k = 0, 1, 2, ..., without dividing
+// after the first: the whole part and the remainder of a step are added.
+struct Stepper {
+    int64_t q = 0, r = 0, dq = 0, dr = 0, d = 1;
+    void start(int64_t n, int64_t step, int64_t divisor) {
+        const double inverse = 1.0 / static_cast<double>(divisor);
+        const Quotient at = quotient(n, divisor, inverse), by = quotient(step, divisor, inverse);
+        q = at.q, r = at.r, dq = by.q, dr = by.r, d = divisor;
+    }
+    void next() {
+        r += dr;
+        const int64_t carry = r >= d;
+        r -= d & -carry;
+        q += dq + carry;
+    }
+};
 
 // One pixel of SDL's blended fill of a one-colour triangle: its own sums,
 // not the copy's (shifts by 8 where the copy divides by 255), and an
@@ -64,60 +79,76 @@ inline void fillPixel(uint32_t* to, Color4B c, bool additive) {
 }
 } // namespace
 
+namespace {
+template <class T>
+T max3(T a, T b, T c) {
+    return std::max(a, std::max(b, c));
+}
+template <class T>
+T min3(T a, T b, T c) {
+    return std::min(a, std::min(b, c));
+}
+inline bool uvInRange(float t) { return t >= -1.0f && t <= 2.0f; }  // false for NaN
+} // namespace
+
 bool SoftTriangle::setUp(const Vertex& a, const Vertex& b, const Vertex& c, int pictureWidth, int pictureHeight,
                          SDL_Point origin) {
     area_ = 0;
     if (!(a.color == b.color && b.color == c.color)) return false;  // SDL mixes the colours across it
-    const Vertex* v[3] = {&a, &b, &c};
+    const float far = kMaxCoordinate;
+    if (!(std::fabs(a.x) <= far && std::fabs(a.y) <= far && std::fabs(b.x) <= far && std::fabs(b.y) <= far &&
+          std::fabs(c.x) <= far && std::fabs(c.y) <= far))
+        return false;
     // Corners in half pixels, so pixel centres fall on whole numbers.
-    int64_t x[3], y[3];
-    for (int i = 0; i < 3; ++i) {
-        if (!(std::fabs(v[i]->x) <= kMaxCoordinate && std::fabs(v[i]->y) <= kMaxCoordinate)) return false;
-        x[i] = 2 * (int64_t{origin.x} + static_cast<int>(v[i]->x));
-        y[i] = 2 * (int64_t{origin.y} + static_cast<int>(v[i]->y));
-    }
+    const int64_t ox = origin.x, oy = origin.y;
+    const int64_t x[3] = {2 * (ox + static_cast<int>(a.x)), 2 * (ox + static_cast<int>(b.x)),
+                          2 * (ox + static_cast<int>(c.x))};
+    const int64_t y[3] = {2 * (oy + static_cast<int>(a.y)), 2 * (oy + static_cast<int>(b.y)),
+                          2 * (oy + static_cast<int>(c.y))};
     int64_t largest = 255;  // SDL's sums for the colour
     if (pictureWidth > 0 || pictureHeight > 0) {
         if (pictureWidth <= 0 || pictureHeight <= 0) return false;
+        if (!(uvInRange(a.u) && uvInRange(a.v) && uvInRange(b.u) && uvInRange(b.v) && uvInRange(c.u) &&
+              uvInRange(c.v)))
+            return false;
         const float w = static_cast<float>(pictureWidth), h = static_cast<float>(pictureHeight);
-        for (int i = 0; i < 3; ++i) {
-            if (!(v[i]->u >= -1.0f && v[i]->u <= 2.0f && v[i]->v >= -1.0f && v[i]->v <= 2.0f)) return false;
-            s_[i] = static_cast<int>(v[i]->u * w);  // in float, as SDL does
-            t_[i] = static_cast<int>(v[i]->v * h);
-        }
-        const int sMax = std::max({s_[0], s_[1], s_[2]}), sMin = std::min({s_[0], s_[1], s_[2]});
-        const int tMax = std::max({t_[0], t_[1], t_[2]}), tMin = std::min({t_[0], t_[1], t_[2]});
-        for (int i = 0; i < 3; ++i) {
-            if (sMax > sMin && s_[i] == sMax) --s_[i];
-            if (tMax > tMin && t_[i] == tMax) --t_[i];
-        }
+        // In float, as SDL works them out.
+        int s0 = static_cast<int>(a.u * w), s1 = static_cast<int>(b.u * w), s2 = static_cast<int>(c.u * w);
+        int t0 = static_cast<int>(a.v * h), t1 = static_cast<int>(b.v * h), t2 = static_cast<int>(c.v * h);
+        int sMax = max3(s0, s1, s2), tMax = max3(t0, t1, t2);
+        const int sMin = min3(s0, s1, s2), tMin = min3(t0, t1, t2);
+        if (sMax > sMin) s0 -= s0 == sMax, s1 -= s1 == sMax, s2 -= s2 == sMax, --sMax;
+        if (tMax > tMin) t0 -= t0 == tMax, t1 -= t1 == tMax, t2 -= t2 == tMax, --tMax;
         // Texels off the picture: SDL reads beyond it (or its next row).
-        for (int i = 0; i < 3; ++i)
-            if (s_[i] < 0 || s_[i] >= pictureWidth || t_[i] < 0 || t_[i] >= pictureHeight) return false;
-        largest = std::max<int64_t>({largest, s_[0], s_[1], s_[2], t_[0], t_[1], t_[2]});
+        if (sMin < 0 || tMin < 0 || sMax >= pictureWidth || tMax >= pictureHeight) return false;
+        s_[0] = s0, s_[1] = s1, s_[2] = s2;
+        t_[0] = t0, t_[1] = t1, t_[2] = t2;
+        largest = max3<int64_t>(largest, sMax, tMax);
     } else {
         s_[0] = s_[1] = s_[2] = t_[0] = t_[1] = t_[2] = 0;
     }
     int64_t area = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
     const int64_t sign = area < 0 ? -1 : 1;
     area *= sign;
-    if (area > kMaxSum / largest) return false;
+    if (area * largest > kMaxSum) return false;
     color_ = a.color;
-    x0_ = static_cast<int>(std::min({x[0], x[1], x[2]}) / 2);
-    x1_ = static_cast<int>(std::max({x[0], x[1], x[2]}) / 2);
-    y0_ = static_cast<int>(std::min({y[0], y[1], y[2]}) / 2);
-    y1_ = static_cast<int>(std::max({y[0], y[1], y[2]}) / 2);
+    x0_ = static_cast<int>(min3(x[0], x[1], x[2]) / 2);
+    x1_ = static_cast<int>(max3(x[0], x[1], x[2]) / 2);
+    y0_ = static_cast<int>(min3(y[0], y[1], y[2]) / 2);
+    y1_ = static_cast<int>(max3(y[0], y[1], y[2]) / 2);
     if (area == 0 || x0_ == x1_ || y0_ == y1_) return true;  // nothing to draw, as with SDL
     const int64_t px = 2 * int64_t{x0_} + 1, py = 2 * int64_t{y0_} + 1;
-    for (int i = 0; i < 3; ++i) {
+    auto edge = [&](int i, int j, int k) {
         // The edge opposite corner i, turned so the inside is positive.
-        const int j = (i + 1) % 3, k = (i + 2) % 3;
         const int64_t dx = sign * (x[k] - x[j]), dy = sign * (y[k] - y[j]);
         threshold_[i] = (dy < 0 || (dy == 0 && dx > 0)) ? 0 : 1;
         edge_[i] = dx * (py - y[j]) - dy * (px - x[j]) - threshold_[i];
         stepX_[i] = -2 * dy;
         stepY_[i] = 2 * dx;
-    }
+    };
+    edge(0, 1, 2);
+    edge(1, 2, 0);
+    edge(2, 0, 1);
     area_ = area;
     return true;
 }
@@ -133,7 +164,8 @@ void SoftTriangle::draw(const SoftTarget& target, const SDL_Rect& clip, const So
     const bool additive = mode == SoftMode::Additive;
     const double inverse = 1.0 / static_cast<double>(area_);
     // The texel sums: sum over corners of (edge + threshold) * texel corner,
-    // and their change a pixel right.
+    // divided by the area. A pixel right they change by a whole number of
+    // texels and a remainder, so along a row they are stepped, not divided.
     int64_t baseS = 0, baseT = 0, stepS = 0, stepT = 0;
     for (int i = 0; i < 3; ++i) {
         baseS += threshold_[i] * s_[i];
@@ -141,14 +173,41 @@ void SoftTriangle::draw(const SoftTarget& target, const SDL_Rect& clip, const So
         stepS += stepX_[i] * s_[i];
         stepT += stepX_[i] * t_[i];
     }
+    const Quotient byS = quotient(stepS, area_, inverse), byT = quotient(stepT, area_, inverse);
+    const int64_t stride = textured ? picture->width : 0;
+    const int64_t texelStep = byT.q * stride + byS.q;  // in the texel index a pixel right, before carries
     int64_t row[3];
     for (int i = 0; i < 3; ++i)
         row[i] = edge_[i] + int64_t{cx0 - x0_} * stepX_[i] + int64_t{cy0 - y0_} * stepY_[i];
     const bool scan = cx1 - cx0 <= kScanLimit;
+    // Else each edge bounds the row's span from one side: a pixel is inside
+    // it when edge + k * stepX >= 0, k pixels from cx0, so the bound is a
+    // quotient that changes by a fixed amount a row.
+    Stepper bound[3];
+    enum Side : uint8_t { Left, Right, Flat } side[3] = {Flat, Flat, Flat};
+    if (!scan)
+        for (int i = 0; i < 3; ++i) {
+            if (stepX_[i] > 0) {  // k >= ceil(-edge / stepX)
+                side[i] = Left;
+                bound[i].start(-row[i] + stepX_[i] - 1, -stepY_[i], stepX_[i]);
+            } else if (stepX_[i] < 0) {  // k <= floor(edge / -stepX)
+                side[i] = Right;
+                bound[i].start(row[i], stepY_[i], -stepX_[i]);
+            }
+        }
     constexpr int kChunk = 64;
     uint32_t texels[kChunk];
     auto* base = reinterpret_cast<uint8_t*>(target.pixels);
-    for (int y = cy0; y < cy1; ++y, row[0] += stepY_[0], row[1] += stepY_[1], row[2] += stepY_[2]) {
+    // The texel sums at cx0 on the row, and their change a row down.
+    int64_t rowS = baseS, rowT = baseT, downS = 0, downT = 0;
+    for (int i = 0; i < 3; ++i) {
+        rowS += row[i] * s_[i];
+        rowT += row[i] * t_[i];
+        downS += stepY_[i] * s_[i];
+        downT += stepY_[i] * t_[i];
+    }
+    for (int y = cy0; y < cy1;
+         ++y, row[0] += stepY_[0], row[1] += stepY_[1], row[2] += stepY_[2], rowS += downS, rowT += downT) {
         // The covered span [xs, xe) of this row; the triangle is convex.
         int64_t first = 0, last = cx1 - cx0;  // pixels from cx0
         if (scan) {
@@ -164,16 +223,11 @@ void SoftTriangle::draw(const SoftTarget& target, const SDL_Rect& clip, const So
             }
             last = end;
         } else {
-            for (int i = 0; i < 3 && first < last; ++i) {
-                const int64_t e = row[i], step = stepX_[i];
-                if (step > 0) {
-                    if (e < 0) first = std::max(first, floorDiv(-e + step - 1, step));
-                } else if (step < 0) {
-                    if (e < 0) last = 0;
-                    else last = std::min(last, floorDiv(e, -step) + 1);
-                } else if (e < 0) {
-                    last = 0;
-                }
+            for (int i = 0; i < 3; ++i) {
+                if (side[i] == Left) first = std::max(first, bound[i].q);
+                else if (side[i] == Right) last = std::min(last, bound[i].q + 1);
+                else if (row[i] < 0) last = 0;
+                bound[i].next();
             }
         }
         if (first >= last) continue;
@@ -184,21 +238,25 @@ void SoftTriangle::draw(const SoftTarget& target, const SDL_Rect& clip, const So
             for (int k = 0; k < n; ++k) fillPixel(to + k, color_, additive);
             continue;
         }
-        int64_t sumS = baseS, sumT = baseT;
-        for (int i = 0; i < 3; ++i) {
-            const int64_t e = row[i] + first * stepX_[i];
-            sumS += e * s_[i];
-            sumT += e * t_[i];
-        }
-        const uint8_t* rgba = picture->rgba;
-        const size_t stride = static_cast<size_t>(picture->width);
+        const int64_t sumS = rowS + first * stepS, sumT = rowT + first * stepT;  // at the span's first pixel
+        const auto* rgba = reinterpret_cast<const uint8_t*>(picture->rgba);
+        const Quotient atS = quotient(sumS, area_, inverse), atT = quotient(sumT, area_, inverse);
+        // The remainders are kept less the area, so a carry shows as a
+        // sign turning positive; the carries are taken without branching
+        // (they come as irregularly as the texel steps fall).
+        int64_t restS = atS.r - area_, restT = atT.r - area_;
+        int64_t at = atT.q * stride + atS.q;  // the texel's index in the picture
         while (n > 0) {
             const int m = std::min(n, kChunk);
             uint32_t* out = mode == SoftMode::Lay ? to : texels;
-            for (int k = 0; k < m; ++k, sumS += stepS, sumT += stepT) {
-                const auto ts = static_cast<size_t>(quotient(sumS, area_, inverse));
-                const auto tt = static_cast<size_t>(quotient(sumT, area_, inverse));
-                out[k] = argbOf(rgba + (tt * stride + ts) * 4);
+            for (int k = 0; k < m; ++k) {
+                out[k] = argbOf(rgba + at * 4);
+                restS += byS.r;
+                restT += byT.r;
+                const bool carryS = restS >= 0, carryT = restT >= 0;
+                restS -= carryS ? area_ : 0;
+                restT -= carryT ? area_ : 0;
+                at += texelStep + carryS + (carryT ? stride : 0);
             }
             if (mode != SoftMode::Lay) blendArgbRow(texels, to, m, color_, additive);
             to += m;
