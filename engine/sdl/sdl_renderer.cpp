@@ -828,13 +828,20 @@ bool SdlRenderer::drawTiled(const DrawList& list, const DrawBatch& batch, Upload
         }
         return rectangleHalves(p);
     };
+    // Cells share their corners: each is worked out once.
+    int lowest = idx[batch.firstIndex], highest = lowest;
+    for (uint32_t i = batch.firstIndex; i < end; ++i) lowest = std::min(lowest, idx[i]), highest = std::max(highest, idx[i]);
+    corners_.resize(static_cast<size_t>(highest - lowest) + 1);
+    for (int k = lowest; k <= highest; ++k)
+        corners_[static_cast<size_t>(k - lowest)] = SoftCorner::of(verts[static_cast<size_t>(k)], u.width, u.height, origin);
+    auto corner = [&](uint32_t i) -> const SoftCorner& { return corners_[static_cast<size_t>(idx[i] - lowest)]; };
     layerIndices_.clear();
     for (uint32_t i = batch.firstIndex; i + 2 < end; i += 3) {
         const Vertex& a = verts[static_cast<size_t>(idx[i])];
         const Vertex& b = verts[static_cast<size_t>(idx[i + 1])];
         const Vertex& c = verts[static_cast<size_t>(idx[i + 2])];
         SoftTriangle cell;
-        const bool own = cell.setUp(a, b, c, u.width, u.height, origin) &&
+        const bool own = cell.setUp(corner(i), corner(i + 1), corner(i + 2), color, u.width, u.height) &&
                          !(uprightCorner(a, b, c) && ((i >= batch.firstIndex + 3 && halvesWith(i, i - 3)) ||
                                                       (i + 5 < end && halvesWith(i, i + 3))));
         if (!own) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/render/draw_list.h"
+#include "engine/sdl/soft_triangles.h"
 #include "engine/services/image_decoder.h"
 
 namespace mz {
@@ -149,6 +150,7 @@ private:
     std::vector<Vertex> cutVertices_;
     std::vector<int> cutIndices_;
     std::vector<int> layerIndices_;
+    std::vector<SoftCorner> corners_;  // of a grid's cells
     // Tiled cells are laid here first; clear between uses.
     SDL_Surface* layer_ = nullptr;
     SDL_Renderer* layerRenderer_ = nullptr;

@@ -91,47 +91,53 @@ T min3(T a, T b, T c) {
 inline bool uvInRange(float t) { return t >= -1.0f && t <= 2.0f; }  // false for NaN
 } // namespace
 
+SoftCorner SoftCorner::of(const Vertex& v, int pictureWidth, int pictureHeight, SDL_Point origin) {
+    SoftCorner c;
+    if (!(std::fabs(v.x) <= SoftTriangle::kMaxCoordinate && std::fabs(v.y) <= SoftTriangle::kMaxCoordinate)) return c;
+    c.x = 2 * (origin.x + static_cast<int>(v.x));
+    c.y = 2 * (origin.y + static_cast<int>(v.y));
+    if (pictureWidth > 0 || pictureHeight > 0) {
+        if (pictureWidth <= 0 || pictureHeight <= 0 || !uvInRange(v.u) || !uvInRange(v.v)) return c;
+        // In float, as SDL works them out.
+        c.s = static_cast<int>(v.u * static_cast<float>(pictureWidth));
+        c.t = static_cast<int>(v.v * static_cast<float>(pictureHeight));
+    }
+    c.usable = true;
+    return c;
+}
+
 bool SoftTriangle::setUp(const Vertex& a, const Vertex& b, const Vertex& c, int pictureWidth, int pictureHeight,
                          SDL_Point origin) {
     area_ = 0;
     if (!(a.color == b.color && b.color == c.color)) return false;  // SDL mixes the colours across it
-    const float far = kMaxCoordinate;
-    if (!(std::fabs(a.x) <= far && std::fabs(a.y) <= far && std::fabs(b.x) <= far && std::fabs(b.y) <= far &&
-          std::fabs(c.x) <= far && std::fabs(c.y) <= far))
-        return false;
-    // Corners in half pixels, so pixel centres fall on whole numbers.
-    const int64_t ox = origin.x, oy = origin.y;
-    const int64_t x[3] = {2 * (ox + static_cast<int>(a.x)), 2 * (ox + static_cast<int>(b.x)),
-                          2 * (ox + static_cast<int>(c.x))};
-    const int64_t y[3] = {2 * (oy + static_cast<int>(a.y)), 2 * (oy + static_cast<int>(b.y)),
-                          2 * (oy + static_cast<int>(c.y))};
+    return setUp(SoftCorner::of(a, pictureWidth, pictureHeight, origin),
+                 SoftCorner::of(b, pictureWidth, pictureHeight, origin),
+                 SoftCorner::of(c, pictureWidth, pictureHeight, origin), a.color, pictureWidth, pictureHeight);
+}
+
+bool SoftTriangle::setUp(const SoftCorner& a, const SoftCorner& b, const SoftCorner& c, Color4B color,
+                         int pictureWidth, int pictureHeight) {
+    area_ = 0;
+    if (!(a.usable && b.usable && c.usable)) return false;
+    const int64_t x[3] = {a.x, b.x, c.x}, y[3] = {a.y, b.y, c.y};
     int64_t largest = 255;  // SDL's sums for the colour
-    if (pictureWidth > 0 || pictureHeight > 0) {
-        if (pictureWidth <= 0 || pictureHeight <= 0) return false;
-        if (!(uvInRange(a.u) && uvInRange(a.v) && uvInRange(b.u) && uvInRange(b.v) && uvInRange(c.u) &&
-              uvInRange(c.v)))
-            return false;
-        const float w = static_cast<float>(pictureWidth), h = static_cast<float>(pictureHeight);
-        // In float, as SDL works them out.
-        int s0 = static_cast<int>(a.u * w), s1 = static_cast<int>(b.u * w), s2 = static_cast<int>(c.u * w);
-        int t0 = static_cast<int>(a.v * h), t1 = static_cast<int>(b.v * h), t2 = static_cast<int>(c.v * h);
+    int s0 = a.s, s1 = b.s, s2 = c.s, t0 = a.t, t1 = b.t, t2 = c.t;
+    if (pictureWidth > 0) {
         int sMax = max3(s0, s1, s2), tMax = max3(t0, t1, t2);
         const int sMin = min3(s0, s1, s2), tMin = min3(t0, t1, t2);
         if (sMax > sMin) s0 -= s0 == sMax, s1 -= s1 == sMax, s2 -= s2 == sMax, --sMax;
         if (tMax > tMin) t0 -= t0 == tMax, t1 -= t1 == tMax, t2 -= t2 == tMax, --tMax;
         // Texels off the picture: SDL reads beyond it (or its next row).
         if (sMin < 0 || tMin < 0 || sMax >= pictureWidth || tMax >= pictureHeight) return false;
-        s_[0] = s0, s_[1] = s1, s_[2] = s2;
-        t_[0] = t0, t_[1] = t1, t_[2] = t2;
         largest = max3<int64_t>(largest, sMax, tMax);
-    } else {
-        s_[0] = s_[1] = s_[2] = t_[0] = t_[1] = t_[2] = 0;
     }
+    s_[0] = s0, s_[1] = s1, s_[2] = s2;
+    t_[0] = t0, t_[1] = t1, t_[2] = t2;
     int64_t area = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
     const int64_t sign = area < 0 ? -1 : 1;
     area *= sign;
     if (area * largest > kMaxSum) return false;
-    color_ = a.color;
+    color_ = color;
     x0_ = static_cast<int>(min3(x[0], x[1], x[2]) / 2);
     x1_ = static_cast<int>(max3(x[0], x[1], x[2]) / 2);
     y0_ = static_cast<int>(min3(y[0], y[1], y[2]) / 2);
@@ -156,94 +162,106 @@ bool SoftTriangle::setUp(const Vertex& a, const Vertex& b, const Vertex& c, int 
 void SoftTriangle::draw(const SoftTarget& target, const SDL_Rect& clip, const SoftPicture* picture,
                         SoftMode mode) const {
     if (area_ == 0) return;
-    const int cx0 = std::max({x0_, clip.x, 0}), cx1 = std::min({x1_, clip.x + clip.w, target.width});
-    const int cy0 = std::max({y0_, clip.y, 0}), cy1 = std::min({y1_, clip.y + clip.h, target.height});
+    const int cx0 = max3(x0_, clip.x, 0), cx1 = min3(x1_, clip.x + clip.w, target.width);
+    const int cy0 = max3(y0_, clip.y, 0), cy1 = min3(y1_, clip.y + clip.h, target.height);
     if (cx0 >= cx1 || cy0 >= cy1) return;
     const bool textured = picture && picture->rgba;
     if (!textured && (mode == SoftMode::Lay || color_.a == 0)) return;
     const bool additive = mode == SoftMode::Additive;
     const double inverse = 1.0 / static_cast<double>(area_);
     // The texel sums: sum over corners of (edge + threshold) * texel corner,
-    // divided by the area. A pixel right they change by a whole number of
-    // texels and a remainder, so along a row they are stepped, not divided.
-    int64_t baseS = 0, baseT = 0, stepS = 0, stepT = 0;
-    for (int i = 0; i < 3; ++i) {
-        baseS += threshold_[i] * s_[i];
-        baseT += threshold_[i] * t_[i];
-        stepS += stepX_[i] * s_[i];
-        stepT += stepX_[i] * t_[i];
-    }
-    const Quotient byS = quotient(stepS, area_, inverse), byT = quotient(stepT, area_, inverse);
-    const int64_t stride = textured ? picture->width : 0;
-    const int64_t texelStep = byT.q * stride + byS.q;  // in the texel index a pixel right, before carries
+    // divided by the area.
     int64_t row[3];
     for (int i = 0; i < 3; ++i)
         row[i] = edge_[i] + int64_t{cx0 - x0_} * stepX_[i] + int64_t{cy0 - y0_} * stepY_[i];
-    const bool scan = cx1 - cx0 <= kScanLimit;
-    // Else each edge bounds the row's span from one side: a pixel is inside
-    // it when edge + k * stepX >= 0, k pixels from cx0, so the bound is a
-    // quotient that changes by a fixed amount a row.
-    Stepper bound[3];
-    enum Side : uint8_t { Left, Right, Flat } side[3] = {Flat, Flat, Flat};
-    if (!scan)
-        for (int i = 0; i < 3; ++i) {
-            if (stepX_[i] > 0) {  // k >= ceil(-edge / stepX)
-                side[i] = Left;
-                bound[i].start(-row[i] + stepX_[i] - 1, -stepY_[i], stepX_[i]);
-            } else if (stepX_[i] < 0) {  // k <= floor(edge / -stepX)
-                side[i] = Right;
-                bound[i].start(row[i], stepY_[i], -stepX_[i]);
-            }
-        }
-    constexpr int kChunk = 64;
-    uint32_t texels[kChunk];
-    auto* base = reinterpret_cast<uint8_t*>(target.pixels);
-    // The texel sums at cx0 on the row, and their change a row down.
-    int64_t rowS = baseS, rowT = baseT, downS = 0, downT = 0;
+    int64_t rowS = 0, rowT = 0, stepS = 0, stepT = 0, downS = 0, downT = 0;  // at cx0 on the row; a pixel right; a row down
     for (int i = 0; i < 3; ++i) {
-        rowS += row[i] * s_[i];
-        rowT += row[i] * t_[i];
+        rowS += (row[i] + threshold_[i]) * s_[i];
+        rowT += (row[i] + threshold_[i]) * t_[i];
+        stepS += stepX_[i] * s_[i];
+        stepT += stepX_[i] * t_[i];
         downS += stepY_[i] * s_[i];
         downT += stepY_[i] * t_[i];
     }
+    const int64_t stride = textured ? picture->width : 0;
+    const auto* rgba = textured ? picture->rgba : nullptr;
+    auto* base = reinterpret_cast<uint8_t*>(target.pixels);
+    auto rowAt = [&](int y) {
+        return reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * static_cast<size_t>(target.pitch)) + cx0;
+    };
+    const int width = cx1 - cx0;
+    if (width <= kScanLimit) {
+        // Small (a grid's cells over a small picture): each pixel of the box
+        // tested, each texel divided out.
+        for (int y = cy0; y < cy1;
+             ++y, row[0] += stepY_[0], row[1] += stepY_[1], row[2] += stepY_[2], rowS += downS, rowT += downT) {
+            uint32_t* to = rowAt(y);
+            int64_t e0 = row[0], e1 = row[1], e2 = row[2], sumS = rowS, sumT = rowT;
+            uint32_t texels[kScanLimit];
+            int first = -1, n = 0;
+            for (int k = 0; k < width;
+                 ++k, e0 += stepX_[0], e1 += stepX_[1], e2 += stepX_[2], sumS += stepS, sumT += stepT) {
+                if ((e0 | e1 | e2) < 0) {
+                    if (n) break;  // past the span: the triangle is convex
+                    continue;
+                }
+                if (first < 0) first = k;
+                if (!textured) {
+                    fillPixel(to + k, color_, additive);
+                    ++n;
+                    continue;
+                }
+                const int64_t at = quotient(sumT, area_, inverse).q * stride + quotient(sumS, area_, inverse).q;
+                const uint32_t texel = argbOf(rgba + at * 4);
+                if (mode == SoftMode::Lay) to[k] = texel;
+                else texels[n] = texel;
+                ++n;
+            }
+            if (n && textured && mode != SoftMode::Lay) blendArgbRow(texels, to + first, n, color_, additive);
+        }
+        return;
+    }
+    // Wider: each edge bounds the row's span from one side (a pixel is inside
+    // it when edge + k * stepX >= 0, k pixels from cx0), a quotient that
+    // changes by a fixed amount a row; and a pixel right the texel sums
+    // change by a whole number of texels and a remainder, so along a row
+    // they are stepped, not divided.
+    Stepper bound[3];
+    enum Side : uint8_t { Left, Right, Flat } side[3] = {Flat, Flat, Flat};
+    for (int i = 0; i < 3; ++i) {
+        if (stepX_[i] > 0) {  // k >= ceil(-edge / stepX)
+            side[i] = Left;
+            bound[i].start(-row[i] + stepX_[i] - 1, -stepY_[i], stepX_[i]);
+        } else if (stepX_[i] < 0) {  // k <= floor(edge / -stepX)
+            side[i] = Right;
+            bound[i].start(row[i], stepY_[i], -stepX_[i]);
+        }
+    }
+    const Quotient byS = quotient(stepS, area_, inverse), byT = quotient(stepT, area_, inverse);
+    const int64_t texelStep = byT.q * stride + byS.q;  // in the texel index a pixel right, before carries
+    constexpr int kChunk = 64;
+    uint32_t texels[kChunk];
     for (int y = cy0; y < cy1;
          ++y, row[0] += stepY_[0], row[1] += stepY_[1], row[2] += stepY_[2], rowS += downS, rowT += downT) {
-        // The covered span [xs, xe) of this row; the triangle is convex.
-        int64_t first = 0, last = cx1 - cx0;  // pixels from cx0
-        if (scan) {
-            int64_t e0 = row[0], e1 = row[1], e2 = row[2];
-            while (first < last && (e0 | e1 | e2) < 0) {
-                ++first;
-                e0 += stepX_[0], e1 += stepX_[1], e2 += stepX_[2];
-            }
-            int64_t end = first;
-            while (end < last && (e0 | e1 | e2) >= 0) {
-                ++end;
-                e0 += stepX_[0], e1 += stepX_[1], e2 += stepX_[2];
-            }
-            last = end;
-        } else {
-            for (int i = 0; i < 3; ++i) {
-                if (side[i] == Left) first = std::max(first, bound[i].q);
-                else if (side[i] == Right) last = std::min(last, bound[i].q + 1);
-                else if (row[i] < 0) last = 0;
-                bound[i].next();
-            }
+        int64_t first = 0, last = width;  // the covered span, in pixels from cx0
+        for (int i = 0; i < 3; ++i) {
+            if (side[i] == Left) first = std::max(first, bound[i].q);
+            else if (side[i] == Right) last = std::min(last, bound[i].q + 1);
+            else if (row[i] < 0) last = 0;
+            bound[i].next();
         }
         if (first >= last) continue;
-        uint32_t* to = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * static_cast<size_t>(target.pitch)) +
-                       cx0 + first;
+        uint32_t* to = rowAt(y) + first;
         int n = static_cast<int>(last - first);
         if (!textured) {
             for (int k = 0; k < n; ++k) fillPixel(to + k, color_, additive);
             continue;
         }
-        const int64_t sumS = rowS + first * stepS, sumT = rowT + first * stepT;  // at the span's first pixel
-        const auto* rgba = reinterpret_cast<const uint8_t*>(picture->rgba);
-        const Quotient atS = quotient(sumS, area_, inverse), atT = quotient(sumT, area_, inverse);
+        const Quotient atS = quotient(rowS + first * stepS, area_, inverse);
+        const Quotient atT = quotient(rowT + first * stepT, area_, inverse);
         // The remainders are kept less the area, so a carry shows as a
-        // sign turning positive; the carries are taken without branching
-        // (they come as irregularly as the texel steps fall).
+        // sign turning; the carries are taken without branching (they come
+        // as irregularly as the texel steps fall).
         int64_t restS = atS.r - area_, restT = atT.r - area_;
         int64_t at = atT.q * stride + atS.q;  // the texel's index in the picture
         while (n > 0) {

@@ -44,6 +44,16 @@ enum class SoftMode : uint8_t {
     Additive,  // added to what is there, modulated by the colour
 };
 
+// A corner as SDL takes it: whole pixels in the target (in half pixels),
+// texel corners before the largest is made one less. Worked out once for
+// all the triangles that share it (a grid's cells share theirs).
+struct SoftCorner {
+    int64_t x = 0, y = 0;  // twice the target pixel
+    int s = 0, t = 0;      // (int)(u * width), (int)(v * height)
+    bool usable = false;   // false for corners SDL's own sums would not take
+    static SoftCorner of(const Vertex& v, int pictureWidth, int pictureHeight, SDL_Point origin);
+};
+
 // One triangle worked out for drawing: whole-pixel corners in target
 // pixels, edge functions and texel corners. Cheap to make; draw() needs
 // nothing else but the target, clip and picture.
@@ -55,6 +65,9 @@ public:
     // other way; then nothing is set up and it must go to SDL.
     [[nodiscard]] bool setUp(const Vertex& a, const Vertex& b, const Vertex& c, int pictureWidth,
                              int pictureHeight, SDL_Point origin);
+    // The same from corners already worked out (of one colour, `color`).
+    [[nodiscard]] bool setUp(const SoftCorner& a, const SoftCorner& b, const SoftCorner& c, Color4B color,
+                             int pictureWidth, int pictureHeight);
     // Draws the triangle into `target`, only inside `clip` (target pixels;
     // parts outside the target are ignored): the pixels inside the clip are
     // the ones an unclipped draw gives. `picture` must be the size given to
