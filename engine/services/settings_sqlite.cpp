@@ -168,6 +168,10 @@ SqliteSettingsStore::OpenResult SqliteSettingsStore::openDatabase(std::string& e
         return fail(code);
     };
     if ((rc = runFixed(db_, sync)) != SQLITE_OK) return readOnlyOrFail(rc);
+    // A throwaway store is this run's alone: holding the lock from the
+    // first write spares two file locks and the shared index per write.
+    if (writes_ == Writes::Unsynced && (rc = runFixed(db_, "PRAGMA locking_mode=EXCLUSIVE")) != SQLITE_OK)
+        return readOnlyOrFail(rc);
     // The first read of the file: a file that is no database fails here.
     std::string mode;
     if ((rc = runFixed(db_, "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return readOnlyOrFail(rc);

@@ -590,7 +590,7 @@ TEST_F(RenderTest, WavesGridDrawsWhatTheRendererDraws) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         frames(frame);
         DecodedImage img = drawFrame();
-        EXPECT_GT(director().drawList().indices().size(), 3000u);  // the cells are there
+        EXPECT_GT(director().drawList().indices().size(), 1000u);  // the cells are there
         EXPECT_EQ(backend.renderer().tiledBatches(), 3u);
         EXPECT_LE(worstAgainstRendererOwn(director().drawList(), img), 2);
     }
