@@ -239,6 +239,7 @@ void SoftTriangle::draw(const SoftTarget& target, const SDL_Rect& clip, const So
     }
     const Quotient byS = quotient(stepS, area_, inverse), byT = quotient(stepT, area_, inverse);
     const int64_t texelStep = byT.q * stride + byS.q;  // in the texel index a pixel right, before carries
+    const int64_t lastTexel = textured ? stride * picture->height - 1 : 0;
     constexpr int kChunk = 64;
     uint32_t texels[kChunk];
     for (int y = cy0; y < cy1;
@@ -264,6 +265,11 @@ void SoftTriangle::draw(const SoftTarget& target, const SDL_Rect& clip, const So
         // as irregularly as the texel steps fall).
         int64_t restS = atS.r - area_, restT = atT.r - area_;
         int64_t at = atT.q * stride + atS.q;  // the texel's index in the picture
+        // The rows below are the next to be read, by this triangle and the
+        // cells beside it: fetched ahead, a line at a time, while this row
+        // is drawn (a large picture is not in the cache any more by the
+        // next frame).
+        for (int64_t k = 0; k < n; k += 16) __builtin_prefetch(rgba + std::min(at + 2 * stride + k, lastTexel) * 4);
         while (n > 0) {
             const int m = std::min(n, kChunk);
             uint32_t* out = mode == SoftMode::Lay ? to : texels;
