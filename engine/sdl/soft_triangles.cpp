@@ -270,6 +270,8 @@ void SoftTriangle::draw(const SoftTarget& target, const SDL_Rect& clip, const So
         // is drawn (a large picture is not in the cache any more by the
         // next frame).
         for (int64_t k = 0; k < n; k += 16) __builtin_prefetch(rgba + std::min(at + 2 * stride + k, lastTexel) * 4);
+        __builtin_prefetch(rgba + std::min(at + n + 16, lastTexel) * 4);
+        __builtin_prefetch(rgba + std::min(at + n + 32, lastTexel) * 4);
         while (n > 0) {
             const int m = std::min(n, kChunk);
             uint32_t* out = mode == SoftMode::Lay ? to : texels;
