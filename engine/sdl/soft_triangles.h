@@ -71,16 +71,11 @@ public:
     // Draws the triangle into `target`, only inside `clip` (target pixels;
     // parts outside the target are ignored): the pixels inside the clip are
     // the ones an unclipped draw gives. `picture` must be the size given to
-    // setUp(); null draws the colour alone (Lay is then not allowed).
+    // setUp(); null draws the colour alone (and Lay then draws nothing).
     void draw(const SoftTarget& target, const SDL_Rect& clip, const SoftPicture* picture, SoftMode mode) const;
-    // Whether it covers no pixel at all (no area, or a sliver between centres).
-    bool empty() const { return area_ == 0; }
-    Color4B color() const { return color_; }
-    // Its pixels' bounding box in target pixels (x0, y0 included; x1, y1 not).
-    SDL_Rect bounds() const { return {x0_, y0_, x1_ - x0_, y1_ - y0_}; }
 
     // Corners beyond this many pixels from the target's origin are left to
-    // SDL (far beyond any target; SDL's own sums stay exact within it).
+    // SDL (far beyond any target; within it SDL's own sums were seen exact).
     static constexpr float kMaxCoordinate = 8192.0f;
 
 private:

@@ -238,6 +238,10 @@ TEST_F(SoftTrianglesTest, EdgesAndCornersLandWhereSdlPutsThem) {
     tris.push_back({{v(60, 60, 0, 0), v(70, 60, 1, 0), v(80, 60, 0, 1)}});  // no area
     // Negative corners, cut towards zero (not floored).
     tris.push_back({{v(-3.7f, -2.2f, 0, 0), v(20.5f, -0.5f, 1, 0), v(-0.9f, 25.5f, 0, 1)}});
+    // Long slivers from corners far off the target.
+    tris.push_back({{v(-8000.5f, 10.2f, 0, 0), v(50.3f, 40.8f, 1, 0), v(52.1f, 45.6f, 0, 1)}});
+    tris.push_back({{v(8100.7f, -7000.1f, 0.2f, 0.9f), v(20.3f, 70.8f, 0.9f, 0.1f), v(24.6f, 72.2f, 0.5f, 0.5f)}});
+    tris.push_back({{v(30.0f, -8190.0f, 0, 0), v(33.5f, 79.9f, 1, 1), v(29.1f, 79.9f, 0, 1)}});
     for (SoftMode mode : {SoftMode::Lay, SoftMode::Normal}) {
         Surface sdl(ground), ours(ground);
         drawWithSdl(sdl, &picture, tris, mode);
