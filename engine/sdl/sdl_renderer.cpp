@@ -11,6 +11,8 @@
 
 #include "engine/core/log.h"
 #include "engine/render/draw_damage.h"
+#include "engine/sdl/pixel_rows.h"
+#include "engine/sdl/soft_triangles.h"
 
 namespace mz {
 
@@ -205,6 +207,7 @@ void SdlRenderer::startFrame() {
     directCopies_ = 0;
     tiledBatches_ = 0;
     clippedExactly_ = true;
+    ownTriangles_ = 0;
     ++frame_;
 }
 
@@ -338,6 +341,30 @@ bool outside(const Vertex& a, const Vertex& b, const Vertex& c, int w, int h) {
     const float x0 = std::min({a.x, b.x, c.x}), x1 = std::max({a.x, b.x, c.x});
     const float y0 = std::min({a.y, b.y, c.y}), y1 = std::max({a.y, b.y, c.y});
     return x1 < 0 || y1 < 0 || x0 > static_cast<float>(w) || y0 > static_cast<float>(h);
+}
+
+// Whether two corners share an x and two share a y: the shape of half an
+// upright rectangle (or of nothing).
+bool uprightCorner(const Vertex& a, const Vertex& b, const Vertex& c) {
+    return (a.x == b.x || b.x == c.x || a.x == c.x) && (a.y == b.y || b.y == c.y || a.y == c.y);
+}
+
+// Whether six corners lie on two columns and two rows: two triangles that
+// make an upright rectangle, which SDL copies as a rectangle when it gets
+// them one after the other over shared corners.
+bool rectangleHalves(const Vertex* const p[6]) {
+    auto two = [&](auto coordinate) {
+        const float first = coordinate(*p[0]);
+        float other = first;
+        for (int k = 1; k < 6; ++k) {
+            const float c = coordinate(*p[k]);
+            if (c == first) continue;
+            if (other != first && c != other) return false;
+            other = c;
+        }
+        return true;
+    };
+    return two([](const Vertex& v) { return v.x; }) && two([](const Vertex& v) { return v.y; });
 }
 
 // `budget` counts the pieces the frame may still add; once it is spent,
@@ -684,6 +711,12 @@ void copyRowBest(const uint8_t* from, uint32_t* to, int n) {
 }
 } // namespace
 
+void blendArgbRow(const uint32_t* from, uint32_t* to, int n, Color4B mod, bool additive) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(from);
+    if (mod == Color4B{255, 255, 255, 255}) blendRowBest<false, false>(bytes, to, n, mod, additive);
+    else blendRowBest<false, true>(bytes, to, n, mod, additive);
+}
+
 namespace {
 // One axis of the renderer's linear stretch of n texels over m pixels: the
 // two texels pixel i mixes and the second one's weight in 128ths.
@@ -787,7 +820,9 @@ bool SdlRenderer::copyDirect(const Texture& texture, const Uploaded& u, const SD
 }
 
 bool SdlRenderer::drawTiled(const DrawList& list, const DrawBatch& batch, Uploaded& u) {
-    if (!target_ || !batch.texture) return false;
+    if (!target_ || !batch.texture || !u.pixels ||
+        u.pixels->size() < static_cast<size_t>(u.width) * static_cast<size_t>(u.height) * 4)
+        return false;
     const auto& verts = list.vertices();
     const auto& idx = list.indices();
     const uint32_t end = batch.firstIndex + batch.indexCount;
@@ -832,23 +867,51 @@ bool SdlRenderer::drawTiled(const DrawList& list, const DrawBatch& batch, Upload
         }
         SDL_FillRect(layer_, nullptr, 0);
     }
-    if (!u.layerTexture) {
-        u.layerTexture = makeSdlTexture(layerRenderer_, u, *batch.texture);
-        if (!u.layerTexture) return false;
-        SDL_SetTextureBlendMode(u.layerTexture, SDL_BLENDMODE_NONE);
-    }
     // The cells are laid into a clear layer as they are (no cell covers
     // another), then mixed in with the picture's colour: the same sums as
-    // blending each cell, without SDL's slow blended triangles.
-    SDL_RenderSetViewport(layerRenderer_, &viewport_);
-    const SDL_Rect layerClip{clip_.x - viewport_.x, clip_.y - viewport_.y, clip_.w, clip_.h};
-    SDL_RenderSetClipRect(layerRenderer_, clipped_ ? &layerClip : nullptr);
-    static const SDL_Color kWhite{255, 255, 255, 255};
-    const Vertex* v = verts.data();
-    SDL_RenderGeometryRaw(layerRenderer_, u.layerTexture, &v->x, sizeof(Vertex), &kWhite, 0, &v->u, sizeof(Vertex),
-                          static_cast<int>(verts.size()), idx.data() + batch.firstIndex,
-                          static_cast<int>(batch.indexCount), sizeof(int));
-    SDL_RenderFlush(layerRenderer_);
+    // blending each cell. They are laid here with the texels SDL's
+    // unblended triangles take; the few SDL would draw some other way (the
+    // halves of an upright rectangle, which it copies as one; cells off the
+    // picture or too large for its sums) it lays itself, in their turn.
+    SDL_Rect clip;
+    const SDL_Rect within = drawClip();
+    if (!SDL_IntersectRect(&box, &within, &clip)) return true;
+    const SoftTarget layer{static_cast<uint32_t*>(layer_->pixels), layer_->pitch, layer_->w, layer_->h};
+    const SoftPicture picture{u.pixels->data(), u.width, u.height};
+    const SDL_Point origin{viewport_.x, viewport_.y};
+    auto halvesWith = [&](uint32_t i, uint32_t j) {
+        const Vertex* p[6];
+        for (uint32_t k = 0; k < 3; ++k) {
+            p[k] = &verts[static_cast<size_t>(idx[i + k])];
+            p[k + 3] = &verts[static_cast<size_t>(idx[j + k])];
+        }
+        return rectangleHalves(p);
+    };
+    // Cells share their corners: each is worked out once.
+    int lowest = idx[batch.firstIndex], highest = lowest;
+    for (uint32_t i = batch.firstIndex; i < end; ++i) lowest = std::min(lowest, idx[i]), highest = std::max(highest, idx[i]);
+    corners_.resize(static_cast<size_t>(highest - lowest) + 1);
+    for (int k = lowest; k <= highest; ++k)
+        corners_[static_cast<size_t>(k - lowest)] = SoftCorner::of(verts[static_cast<size_t>(k)], u.width, u.height, origin);
+    auto corner = [&](uint32_t i) -> const SoftCorner& { return corners_[static_cast<size_t>(idx[i] - lowest)]; };
+    layerIndices_.clear();
+    for (uint32_t i = batch.firstIndex; i + 2 < end; i += 3) {
+        const Vertex& a = verts[static_cast<size_t>(idx[i])];
+        const Vertex& b = verts[static_cast<size_t>(idx[i + 1])];
+        const Vertex& c = verts[static_cast<size_t>(idx[i + 2])];
+        SoftTriangle cell;
+        const bool own = cell.setUp(corner(i), corner(i + 1), corner(i + 2), color, u.width, u.height) &&
+                         !(uprightCorner(a, b, c) && ((i >= batch.firstIndex + 3 && halvesWith(i, i - 3)) ||
+                                                      (i + 5 < end && halvesWith(i, i + 3))));
+        if (!own) {
+            layerIndices_.insert(layerIndices_.end(), {idx[i], idx[i + 1], idx[i + 2]});
+            continue;
+        }
+        if (!layerIndices_.empty()) layBySdl(list, batch, u, clip);
+        cell.draw(layer, clip, &picture, SoftMode::Lay);
+        ++ownTriangles_;
+    }
+    if (!layerIndices_.empty()) layBySdl(list, batch, u, clip);
     SDL_RenderFlush(renderer_);  // what is queued lands first
     ++tiledBatches_;
     const bool additive = batch.blend == BlendMode::Additive;
@@ -864,6 +927,38 @@ bool SdlRenderer::drawTiled(const DrawList& list, const DrawBatch& batch, Upload
         std::memset(src, 0, static_cast<size_t>(box.w) * 4);  // clear for the next picture
     }
     return true;
+}
+
+void SdlRenderer::layBySdl(const DrawList& list, const DrawBatch& batch, Uploaded& u, const SDL_Rect& clip) {
+    if (!u.layerTexture) {
+        u.layerTexture = makeSdlTexture(layerRenderer_, u, *batch.texture);
+        if (u.layerTexture) SDL_SetTextureBlendMode(u.layerTexture, SDL_BLENDMODE_NONE);
+    }
+    if (u.layerTexture) {
+        SDL_RenderSetViewport(layerRenderer_, &viewport_);
+        const SDL_Rect inViewport{clip.x - viewport_.x, clip.y - viewport_.y, clip.w, clip.h};
+        SDL_RenderSetClipRect(layerRenderer_, &inViewport);
+        static const SDL_Color kWhite{255, 255, 255, 255};
+        const auto& verts = list.vertices();
+        const Vertex* v = verts.data();
+        SDL_RenderGeometryRaw(layerRenderer_, u.layerTexture, &v->x, sizeof(Vertex), &kWhite, 0, &v->u,
+                              sizeof(Vertex), static_cast<int>(verts.size()), layerIndices_.data(),
+                              static_cast<int>(layerIndices_.size()), sizeof(int));
+        SDL_RenderFlush(layerRenderer_);
+    }
+    layerIndices_.clear();
+}
+
+SDL_Rect SdlRenderer::drawClip() const {
+    SDL_Rect clip = viewport_;
+    if (SDL_RenderIsClipEnabled(renderer_)) {
+        SDL_Rect set;
+        SDL_RenderGetClipRect(renderer_, &set);
+        set.x += viewport_.x;
+        set.y += viewport_.y;
+        if (!SDL_IntersectRect(&set, &viewport_, &clip)) clip = {viewport_.x, viewport_.y, 0, 0};
+    }
+    return clip;
 }
 
 bool SdlRenderer::startsOpaqueOverTarget(const DrawList& list) {
@@ -948,6 +1043,29 @@ void SdlRenderer::renderSoftwareBatch(const DrawList& list, const DrawBatch& bat
         pendingVertices_.clear();
         pendingIndices_.clear();
     };
+    // Triangles of one colour go straight into the target, with the pixels
+    // SDL's would have; the others wait for SDL, in order.
+    const bool ownPossible = target_ && (!u || (u->pixels && u->pixels->size() >= static_cast<size_t>(texW) *
+                                                                                    static_cast<size_t>(texH) * 4));
+    const SoftTarget target = target_ ? SoftTarget{static_cast<uint32_t*>(target_->pixels), target_->pitch,
+                                                   target_->w, target_->h}
+                                      : SoftTarget{};
+    const SoftPicture picture = ownPossible && u ? SoftPicture{u->pixels->data(), texW, texH} : SoftPicture{};
+    const SDL_Rect clip = target_ ? drawClip() : SDL_Rect{};
+    const SoftMode mode = batch.blend == BlendMode::Additive ? SoftMode::Additive : SoftMode::Normal;
+    auto place = [&](const Vertex* t) {
+        SoftTriangle own;
+        if (ownPossible && own.setUp(t[0], t[1], t[2], texW, texH, {viewport_.x, viewport_.y})) {
+            flush();
+            SDL_RenderFlush(renderer_);  // what is queued lands first
+            own.draw(target, clip, u ? &picture : nullptr, mode);
+            ++ownTriangles_;
+            return;
+        }
+        const int base = static_cast<int>(pendingVertices_.size());
+        pendingVertices_.insert(pendingVertices_.end(), t, t + 3);
+        pendingIndices_.insert(pendingIndices_.end(), {base, base + 1, base + 2});
+    };
     uint32_t i = batch.firstIndex;
     while (i + 2 < end) {
         // A quad: two triangles (a, b, c) and (a, c, d).
@@ -1001,8 +1119,11 @@ void SdlRenderer::renderSoftwareBatch(const DrawList& list, const DrawBatch& bat
         const Vertex& c = verts[static_cast<size_t>(indices[i + 2])];
         size_t budget = kMaxSplitTrianglesPerFrame > splitTriangles_ ? kMaxSplitTrianglesPerFrame - splitTriangles_ : 0;
         const size_t before = budget;
-        emit(a, b, c, pendingVertices_, pendingIndices_, 0, budget, targetWidth_, targetHeight_);
+        cutVertices_.clear();
+        cutIndices_.clear();
+        emit(a, b, c, cutVertices_, cutIndices_, 0, budget, targetWidth_, targetHeight_);
         splitTriangles_ += before - budget;
+        for (size_t k = 0; k + 2 < cutVertices_.size(); k += 3) place(&cutVertices_[k]);
         i += 3;
     }
     flush();

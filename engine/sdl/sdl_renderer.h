@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/render/draw_list.h"
+#include "engine/sdl/soft_triangles.h"
 #include "engine/services/image_decoder.h"
 
 namespace mz {
@@ -59,6 +60,9 @@ public:
     // Tiled batches (a grid's cells) the last render() laid into its layer
     // and mixed in itself.
     size_t tiledBatches() const { return tiledBatches_; }
+    // Triangles the last render() drew itself (turned pictures, a grid's
+    // cells), with the pixels SDL's own would have; the rest went to SDL.
+    size_t ownTriangles() const { return ownTriangles_; }
     // Bytes of scaled pictures kept for the direct copies.
     size_t scaledCacheBytes() const { return scaledBytes_; }
     // Bound of those bytes; beyond it the least recently used go.
@@ -107,6 +111,12 @@ private:
     // A tiled batch of one colour (a grid's cells), drawn through the
     // layer; false when it is not one this does.
     bool drawTiled(const DrawList& list, const DrawBatch& batch, Uploaded& u);
+    // Lays the cells waiting in layerIndices_ into the layer with SDL's
+    // unblended triangles, inside `clip` (target pixels).
+    void layBySdl(const DrawList& list, const DrawBatch& batch, Uploaded& u, const SDL_Rect& clip);
+    // Where the triangles drawn here may land, in target pixels: the
+    // viewport, within the renderer's clip when one is set.
+    SDL_Rect drawClip() const;
     void sweep();
     // Software only: upright quads go through the renderer's rectangle copy,
     // its fast path; the other triangles are drawn as geometry, in order.
@@ -172,6 +182,12 @@ private:
     std::vector<BatchBox> batchBoxes_;
     size_t directCopies_ = 0;
     size_t tiledBatches_ = 0;
+    size_t ownTriangles_ = 0;
+    // A triangle cut into pieces before drawing, and the cells SDL lays.
+    std::vector<Vertex> cutVertices_;
+    std::vector<int> cutIndices_;
+    std::vector<int> layerIndices_;
+    std::vector<SoftCorner> corners_;  // of a grid's cells
     // Tiled cells are laid here first; clear between uses.
     SDL_Surface* layer_ = nullptr;
     SDL_Renderer* layerRenderer_ = nullptr;

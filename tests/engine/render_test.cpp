@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <random>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include "engine/nodes/node_grid.h"
 #include "engine/nodes/particle_system.h"
 #include "engine/nodes/sprite.h"
+#include "engine/sdl/pixel_rows.h"
 #include "engine/sdl/sdl_renderer.h"
 #include "support/engine_fixture.h"
 
@@ -21,6 +23,8 @@ namespace mz {
 namespace {
 
 using test::EngineFixture;
+
+constexpr SDL_Rect kBars{100, 50, 700, 500};  // a letterboxed picture's viewport
 
 TexturePtr solid(int w, int h, Color4B c) {
     std::vector<uint8_t> px;
@@ -314,7 +318,8 @@ TEST_F(RenderTest, DirectCopiesDrawWhatTheRendererDraws) {
 }
 
 // Fills in both blends, drawn straight into the surface, match the
-// renderer's own fills; turned pictures among them stay its triangles.
+// renderer's own fills; turned pictures among them are drawn as its
+// triangles would draw them.
 TEST_F(RenderTest, DirectFillsAndTurnedQuadsDrawWhatTheRendererDraws) {
     DrawList list;
     auto quad = [&](const TexturePtr& t, BlendMode blend, float cx, float cy, float w, float h, float degrees,
@@ -366,8 +371,127 @@ TEST_F(RenderTest, DirectFillsAndTurnedQuadsDrawWhatTheRendererDraws) {
     EXPECT_LE(worstAgainstRendererOwn(list, *img, &bars), 2);
 }
 
-// Upright pictures are drawn from the texture's own pixels: SDL holds a copy
-// only of a picture it draws itself, and new pixels show on both paths.
+// Turned pictures and shapes, cut or not, tinted, in both blends, over the
+// edges and under letterbox bars: the renderer draws their triangles
+// itself, byte for byte as SDL's own; triangles of several colours go to
+// SDL in their turn.
+TEST_F(RenderTest, TurnedPicturesAreExactlyWhatSdlDraws) {
+    std::mt19937 rng(2024);  // the seed, so a failure replays
+    std::vector<uint8_t> px;
+    for (int i = 0; i < 48 * 40; ++i)
+        px.insert(px.end(), {static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
+                             static_cast<uint8_t>(i % 3 == 0 ? 255 : rng() % 256)});
+    TexturePtr noisy = std::make_shared<Texture>(48, 40, std::move(px));
+    DrawList list;
+    std::uniform_real_distribution<float> X(-50, 1010), Y(-50, 690), size(2, 260), turn(1, 359);
+    for (int n = 0; n < 60; ++n) {
+        const float r = turn(rng) * 3.14159265f / 180, cs = std::cos(r), sn = std::sin(r);
+        const float cx = X(rng), cy = Y(rng), w = size(rng), h = size(rng);
+        const Color4B c = n % 3 == 0 ? Color4B{255, 255, 255, 255}
+                                     : Color4B{static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
+                                               static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())};
+        auto at = [&](float x, float y, float u, float v) { return Vertex{cx + x * cs - y * sn, cy + x * sn + y * cs, c, u, v}; };
+        Vertex q[4] = {at(-w / 2, h / 2, 0, 1), at(w / 2, h / 2, 1, 1), at(w / 2, -h / 2, 1, 0), at(-w / 2, -h / 2, 0, 0)};
+        if (n % 10 == 9) q[2].color = {255, 0, 0, 255};  // colours mixed across: SDL's
+        const BlendMode blend = n % 2 ? BlendMode::Additive : BlendMode::Normal;
+        list.addQuad(n % 5 == 4 ? nullptr : noisy, blend, q);
+    }
+    for (const SDL_Rect* bars : {static_cast<const SDL_Rect*>(nullptr), &kBars}) {
+        SCOPED_TRACE(bars ? "between bars" : "whole window");
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 960, 640, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(surface, nullptr);
+        SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+        ASSERT_NE(sdl, nullptr);
+        std::optional<DecodedImage> img;
+        {
+            SdlRenderer direct(sdl, surface);
+            SDL_RenderSetViewport(sdl, bars);
+            direct.render(list);
+            EXPECT_GT(direct.ownTriangles(), 100u);  // cut pieces included
+            EXPECT_GT(direct.splitTriangles(), 0u);
+            SDL_RenderSetViewport(sdl, nullptr);
+            img = direct.readPixels();
+        }
+        SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(surface);
+        ASSERT_TRUE(img.has_value());
+        EXPECT_EQ(worstAgainstRendererOwn(list, *img, bars), 0);
+    }
+}
+
+// A grid's cells laid into the layer are the cells SDL's unblended
+// triangles lay, byte for byte, flat cells included: SDL copies two halves
+// of an upright rectangle as one rectangle, so those stay its own.
+TEST_F(RenderTest, GridCellsAreLaidExactlyAsSdlLaysThem) {
+    std::mt19937 rng(77);
+    std::vector<uint8_t> px;
+    for (int i = 0; i < 90 * 60; ++i)
+        px.insert(px.end(), {static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng()),
+                             static_cast<uint8_t>(i % 4 == 0 ? 0 : rng() % 256)});
+    TexturePtr picture = std::make_shared<Texture>(90, 60, std::move(px));
+    // 30 x 20 cells over 450 x 300 pixels: the left half flat, the right warped.
+    std::vector<Vertex> corners;
+    for (int r = 0; r <= 20; ++r)
+        for (int c = 0; c <= 30; ++c) {
+            const float fx = static_cast<float>(c) / 30, fy = static_cast<float>(r) / 20;
+            const float warp = c > 15 ? std::sin(static_cast<float>(c + r)) * 3.7f : 0.0f;
+            corners.push_back({200 + fx * 450 + warp, 150 + fy * 300 - warp * 0.6f, {230, 210, 255, 200}, fx, fy});
+        }
+    std::vector<int> cells;
+    for (int r = 0; r < 20; ++r)
+        for (int c = 0; c < 30; ++c) {
+            const int a = r * 31 + c, b = a + 1, d = a + 31, e = d + 1;
+            cells.insert(cells.end(), {a, b, e, a, e, d});
+        }
+    DrawList list;
+    list.addTiled(picture, BlendMode::Normal, corners.data(), corners.size(), cells.data(), cells.size());
+    HeadlessBackend own{960, 640};
+    auto img = own.draw(list);
+    ASSERT_TRUE(img.has_value());
+    EXPECT_EQ(own.renderer().tiledBatches(), 1u);
+    EXPECT_GT(own.renderer().ownTriangles(), 500u);  // the warped half
+    EXPECT_LT(own.renderer().ownTriangles(), 1200u);  // the flat half is SDL's
+
+    // The same cells laid by SDL alone, then mixed over black.
+    SDL_Surface* layer = SDL_CreateRGBSurfaceWithFormat(0, 960, 640, 32, SDL_PIXELFORMAT_ARGB8888);
+    ASSERT_NE(layer, nullptr);
+    SDL_FillRect(layer, nullptr, 0);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(layer);
+    ASSERT_NE(sdl, nullptr);
+    SDL_Texture* tex = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 90, 60);
+    std::vector<uint32_t> argb;
+    for (size_t i = 0; i < picture->pixels().size(); i += 4) {
+        const uint8_t* p = &picture->pixels()[i];
+        argb.push_back(uint32_t{p[3]} << 24 | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2]);
+    }
+    SDL_UpdateTexture(tex, nullptr, argb.data(), 90 * 4);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);  // as the renderer's
+    const SDL_Color white{255, 255, 255, 255};
+    SDL_RenderGeometryRaw(sdl, tex, &corners[0].x, sizeof(Vertex), &white, 0, &corners[0].u, sizeof(Vertex),
+                          static_cast<int>(corners.size()), cells.data(), static_cast<int>(cells.size()), sizeof(int));
+    SDL_RenderFlush(sdl);
+    int differing = 0;
+    for (int y = 0; y < 640; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(layer->pixels) + y * layer->pitch);
+        std::vector<uint32_t> over(960, 0xff000000u);
+        blendArgbRow(row, over.data(), 960, {230, 210, 255, 200}, false);
+        for (int x = 0; x < 960; ++x) {
+            const uint8_t* got = &img->rgba[(static_cast<size_t>(y) * 960 + static_cast<size_t>(x)) * 4];
+            const uint32_t want = over[static_cast<size_t>(x)];
+            const uint32_t have = uint32_t{got[3]} << 24 | uint32_t{got[0]} << 16 | uint32_t{got[1]} << 8 | got[2];
+            if (have != want && differing++ == 0) ADD_FAILURE() << "first at " << x << "," << y;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    SDL_DestroyTexture(tex);
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(layer);
+}
+
+// Upright and turned pictures are drawn from the texture's own pixels: SDL
+// holds a copy only of a picture it draws itself (none here), and new
+// pixels show on both paths.
 TEST_F(RenderTest, SdlCopiesOnlyOfPicturesSdlDraws) {
     TexturePtr flat = solid(40, 40, {200, 30, 60, 255});
     scene->addChild(Sprite::createWithTexture(flat))->setPosition(100, 100);
@@ -384,7 +508,8 @@ TEST_F(RenderTest, SdlCopiesOnlyOfPicturesSdlDraws) {
     turned->setPosition(300, 300);
     turned->setRotation(30);
     img = drawFrame();
-    EXPECT_EQ(backend.renderer().sdlTextureCount(), 1u);
+    EXPECT_EQ(backend.renderer().sdlTextureCount(), 0u);
+    EXPECT_EQ(backend.renderer().ownTriangles(), 2u);
     expectNear(at(img, 300, 300), {10, 220, 90, 255});
 
     // Half there now: no longer copied as opaque, mixed over the black.
@@ -397,7 +522,7 @@ TEST_F(RenderTest, SdlCopiesOnlyOfPicturesSdlDraws) {
     img = drawFrame();
     expectNear(at(img, 100, 100), {0, 0, 125, 255});
     expectNear(at(img, 300, 300), {250, 250, 5, 255});
-    EXPECT_EQ(backend.renderer().sdlTextureCount(), 1u);
+    EXPECT_EQ(backend.renderer().sdlTextureCount(), 0u);
 }
 
 // Every size a copy is drawn at keeps a stretched picture; they stay bounded.

@@ -1,0 +1,15 @@
+#pragma once
+// Rows of pixels mixed as SDL's software renderer mixes a blended copy:
+// modulate by the colour, weight by alpha, then add (saturating) or mix
+// over what is there. The same sums as the renderer's direct copies, four
+// or eight pixels at a time where the machine can.
+#include <cstdint>
+
+#include "engine/core/math.h"
+
+namespace mz {
+
+// `from` and `to` are 0xAARRGGBB; `additive` adds instead of mixing.
+void blendArgbRow(const uint32_t* from, uint32_t* to, int n, Color4B mod, bool additive);
+
+} // namespace mz

@@ -1,0 +1,294 @@
+#include "engine/sdl/soft_triangles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/sdl/pixel_rows.h"
+
+namespace mz {
+
+namespace {
+// SDL works the texel sums out in 32 bits: beyond this its texels go wrong
+// (and it reads outside the picture), so such triangles stay its own.
+constexpr int64_t kMaxSum = (int64_t{1} << 31) - 1;
+
+// Boxes wider than this follow their edges row by row rather than test
+// pixel after pixel from the box's left.
+constexpr int kScanLimit = 4;
+
+// The engine's RGBA texel as 0xAARRGGBB.
+inline uint32_t argbOf(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);  // R, G, B, A from the lowest byte up
+    return (v & 0xff00ff00u) | ((v & 0xffu) << 16) | ((v >> 16) & 0xffu);
+}
+
+// floor(n / area) and the remainder, given 1 / area: for |n| < 2^52 the
+// product is within one of the quotient, and the remainder puts it right.
+struct Quotient {
+    int64_t q, r;  // n = q * area + r, 0 <= r < area
+};
+inline Quotient quotient(int64_t n, int64_t area, double inverse) {
+    int64_t q = static_cast<int64_t>(static_cast<double>(n) * inverse);
+    int64_t r = n - q * area;
+    if (r < 0) --q, r += area;
+    else if (r >= area) ++q, r -= area;
+    return {q, r};
+}
+
+// floor((start + k * step) / d) for k = 0, 1, 2, ..., without dividing
+// after the first: the whole part and the remainder of a step are added.
+struct Stepper {
+    int64_t q = 0, r = 0, dq = 0, dr = 0, d = 1;
+    void start(int64_t n, int64_t step, int64_t divisor) {
+        const double inverse = 1.0 / static_cast<double>(divisor);
+        const Quotient at = quotient(n, divisor, inverse), by = quotient(step, divisor, inverse);
+        q = at.q, r = at.r, dq = by.q, dr = by.r, d = divisor;
+    }
+    void next() {
+        r += dr;
+        const int64_t carry = r >= d;
+        r -= d & -carry;
+        q += dq + carry;
+    }
+};
+
+// One pixel of SDL's blended fill of a one-colour triangle: its own sums,
+// not the copy's (shifts by 8 where the copy divides by 255), and an
+// opaque colour mixed is stored as it is.
+inline void fillPixel(uint32_t* to, Color4B c, bool additive) {
+    if (!additive && c.a == 255) {
+        *to = 0xff000000u | (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b;
+        return;
+    }
+    const uint32_t d = *to;
+    uint32_t dr = (d >> 16) & 0xff, dg = (d >> 8) & 0xff, db = d & 0xff, da = d >> 24;
+    if (additive) {
+        dr = std::min(dr + c.r * c.a / 255u, 255u);
+        dg = std::min(dg + c.g * c.a / 255u, 255u);
+        db = std::min(db + c.b * c.a / 255u, 255u);
+    } else {
+        const uint32_t k = 255u - c.a;
+        dr = ((c.r * c.a) >> 8) + ((dr * k) >> 8);
+        dg = ((c.g * c.a) >> 8) + ((dg * k) >> 8);
+        db = ((c.b * c.a) >> 8) + ((db * k) >> 8);
+        da = ((255u * c.a) >> 8) + ((da * k) >> 8);
+    }
+    *to = (da << 24) | (dr << 16) | (dg << 8) | db;
+}
+} // namespace
+
+namespace {
+template <class T>
+T max3(T a, T b, T c) {
+    return std::max(a, std::max(b, c));
+}
+template <class T>
+T min3(T a, T b, T c) {
+    return std::min(a, std::min(b, c));
+}
+inline bool uvInRange(float t) { return t >= -1.0f && t <= 2.0f; }  // false for NaN
+} // namespace
+
+SoftCorner SoftCorner::of(const Vertex& v, int pictureWidth, int pictureHeight, SDL_Point origin) {
+    SoftCorner c;
+    if (!(std::fabs(v.x) <= SoftTriangle::kMaxCoordinate && std::fabs(v.y) <= SoftTriangle::kMaxCoordinate)) return c;
+    c.x = 2 * (origin.x + static_cast<int>(v.x));
+    c.y = 2 * (origin.y + static_cast<int>(v.y));
+    if (pictureWidth > 0 || pictureHeight > 0) {
+        if (pictureWidth <= 0 || pictureHeight <= 0 || !uvInRange(v.u) || !uvInRange(v.v)) return c;
+        // In float, as SDL works them out.
+        c.s = static_cast<int>(v.u * static_cast<float>(pictureWidth));
+        c.t = static_cast<int>(v.v * static_cast<float>(pictureHeight));
+    }
+    c.usable = true;
+    return c;
+}
+
+bool SoftTriangle::setUp(const Vertex& a, const Vertex& b, const Vertex& c, int pictureWidth, int pictureHeight,
+                         SDL_Point origin) {
+    area_ = 0;
+    if (!(a.color == b.color && b.color == c.color)) return false;  // SDL mixes the colours across it
+    return setUp(SoftCorner::of(a, pictureWidth, pictureHeight, origin),
+                 SoftCorner::of(b, pictureWidth, pictureHeight, origin),
+                 SoftCorner::of(c, pictureWidth, pictureHeight, origin), a.color, pictureWidth, pictureHeight);
+}
+
+bool SoftTriangle::setUp(const SoftCorner& a, const SoftCorner& b, const SoftCorner& c, Color4B color,
+                         int pictureWidth, int pictureHeight) {
+    area_ = 0;
+    if (!(a.usable && b.usable && c.usable)) return false;
+    const int64_t x[3] = {a.x, b.x, c.x}, y[3] = {a.y, b.y, c.y};
+    int64_t largest = 255;  // SDL's sums for the colour
+    int s0 = a.s, s1 = b.s, s2 = c.s, t0 = a.t, t1 = b.t, t2 = c.t;
+    if (pictureWidth > 0) {
+        int sMax = max3(s0, s1, s2), tMax = max3(t0, t1, t2);
+        const int sMin = min3(s0, s1, s2), tMin = min3(t0, t1, t2);
+        if (sMax > sMin) s0 -= s0 == sMax, s1 -= s1 == sMax, s2 -= s2 == sMax, --sMax;
+        if (tMax > tMin) t0 -= t0 == tMax, t1 -= t1 == tMax, t2 -= t2 == tMax, --tMax;
+        // Texels off the picture: SDL reads beyond it (or its next row).
+        if (sMin < 0 || tMin < 0 || sMax >= pictureWidth || tMax >= pictureHeight) return false;
+        largest = max3<int64_t>(largest, sMax, tMax);
+    }
+    s_[0] = s0, s_[1] = s1, s_[2] = s2;
+    t_[0] = t0, t_[1] = t1, t_[2] = t2;
+    int64_t area = (x[1] - x[0]) * (y[2] - y[0]) - (y[1] - y[0]) * (x[2] - x[0]);
+    const int64_t sign = area < 0 ? -1 : 1;
+    area *= sign;
+    if (area * largest > kMaxSum) return false;
+    color_ = color;
+    x0_ = static_cast<int>(min3(x[0], x[1], x[2]) / 2);
+    x1_ = static_cast<int>(max3(x[0], x[1], x[2]) / 2);
+    y0_ = static_cast<int>(min3(y[0], y[1], y[2]) / 2);
+    y1_ = static_cast<int>(max3(y[0], y[1], y[2]) / 2);
+    if (area == 0 || x0_ == x1_ || y0_ == y1_) return true;  // nothing to draw, as with SDL
+    const int64_t px = 2 * int64_t{x0_} + 1, py = 2 * int64_t{y0_} + 1;
+    auto edge = [&](int i, int j, int k) {
+        // The edge opposite corner i, turned so the inside is positive.
+        const int64_t dx = sign * (x[k] - x[j]), dy = sign * (y[k] - y[j]);
+        threshold_[i] = (dy < 0 || (dy == 0 && dx > 0)) ? 0 : 1;
+        edge_[i] = dx * (py - y[j]) - dy * (px - x[j]) - threshold_[i];
+        stepX_[i] = -2 * dy;
+        stepY_[i] = 2 * dx;
+    };
+    edge(0, 1, 2);
+    edge(1, 2, 0);
+    edge(2, 0, 1);
+    area_ = area;
+    return true;
+}
+
+void SoftTriangle::draw(const SoftTarget& target, const SDL_Rect& clip, const SoftPicture* picture,
+                        SoftMode mode) const {
+    if (area_ == 0) return;
+    const int cx0 = max3(x0_, clip.x, 0), cx1 = min3(x1_, clip.x + clip.w, target.width);
+    const int cy0 = max3(y0_, clip.y, 0), cy1 = min3(y1_, clip.y + clip.h, target.height);
+    if (cx0 >= cx1 || cy0 >= cy1) return;
+    const bool textured = picture && picture->rgba;
+    if (!textured && (mode == SoftMode::Lay || color_.a == 0)) return;
+    const bool additive = mode == SoftMode::Additive;
+    const double inverse = 1.0 / static_cast<double>(area_);
+    // The texel sums: sum over corners of (edge + threshold) * texel corner,
+    // divided by the area.
+    int64_t row[3];
+    for (int i = 0; i < 3; ++i)
+        row[i] = edge_[i] + int64_t{cx0 - x0_} * stepX_[i] + int64_t{cy0 - y0_} * stepY_[i];
+    int64_t rowS = 0, rowT = 0, stepS = 0, stepT = 0, downS = 0, downT = 0;  // at cx0 on the row; a pixel right; a row down
+    for (int i = 0; i < 3; ++i) {
+        rowS += (row[i] + threshold_[i]) * s_[i];
+        rowT += (row[i] + threshold_[i]) * t_[i];
+        stepS += stepX_[i] * s_[i];
+        stepT += stepX_[i] * t_[i];
+        downS += stepY_[i] * s_[i];
+        downT += stepY_[i] * t_[i];
+    }
+    const int64_t stride = textured ? picture->width : 0;
+    const auto* rgba = textured ? picture->rgba : nullptr;
+    auto* base = reinterpret_cast<uint8_t*>(target.pixels);
+    auto rowAt = [&](int y) {
+        return reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * static_cast<size_t>(target.pitch)) + cx0;
+    };
+    const int width = cx1 - cx0;
+    if (width <= kScanLimit) {
+        // Small (a grid's cells over a small picture): each pixel of the box
+        // tested, each texel divided out.
+        for (int y = cy0; y < cy1;
+             ++y, row[0] += stepY_[0], row[1] += stepY_[1], row[2] += stepY_[2], rowS += downS, rowT += downT) {
+            uint32_t* to = rowAt(y);
+            int64_t e0 = row[0], e1 = row[1], e2 = row[2], sumS = rowS, sumT = rowT;
+            uint32_t texels[kScanLimit];
+            int first = -1, n = 0;
+            for (int k = 0; k < width;
+                 ++k, e0 += stepX_[0], e1 += stepX_[1], e2 += stepX_[2], sumS += stepS, sumT += stepT) {
+                if ((e0 | e1 | e2) < 0) {
+                    if (n) break;  // past the span: the triangle is convex
+                    continue;
+                }
+                if (first < 0) first = k;
+                if (!textured) {
+                    fillPixel(to + k, color_, additive);
+                    ++n;
+                    continue;
+                }
+                const int64_t at = quotient(sumT, area_, inverse).q * stride + quotient(sumS, area_, inverse).q;
+                const uint32_t texel = argbOf(rgba + at * 4);
+                if (mode == SoftMode::Lay) to[k] = texel;
+                else texels[n] = texel;
+                ++n;
+            }
+            if (n && textured && mode != SoftMode::Lay) blendArgbRow(texels, to + first, n, color_, additive);
+        }
+        return;
+    }
+    // Wider: each edge bounds the row's span from one side (a pixel is inside
+    // it when edge + k * stepX >= 0, k pixels from cx0), a quotient that
+    // changes by a fixed amount a row; and a pixel right the texel sums
+    // change by a whole number of texels and a remainder, so along a row
+    // they are stepped, not divided.
+    Stepper bound[3];
+    enum Side : uint8_t { Left, Right, Flat } side[3] = {Flat, Flat, Flat};
+    for (int i = 0; i < 3; ++i) {
+        if (stepX_[i] > 0) {  // k >= ceil(-edge / stepX)
+            side[i] = Left;
+            bound[i].start(-row[i] + stepX_[i] - 1, -stepY_[i], stepX_[i]);
+        } else if (stepX_[i] < 0) {  // k <= floor(edge / -stepX)
+            side[i] = Right;
+            bound[i].start(row[i], stepY_[i], -stepX_[i]);
+        }
+    }
+    const Quotient byS = quotient(stepS, area_, inverse), byT = quotient(stepT, area_, inverse);
+    const int64_t texelStep = byT.q * stride + byS.q;  // in the texel index a pixel right, before carries
+    const int64_t lastTexel = textured ? stride * picture->height - 1 : 0;
+    constexpr int kChunk = 64;
+    uint32_t texels[kChunk];
+    for (int y = cy0; y < cy1;
+         ++y, row[0] += stepY_[0], row[1] += stepY_[1], row[2] += stepY_[2], rowS += downS, rowT += downT) {
+        int64_t first = 0, last = width;  // the covered span, in pixels from cx0
+        for (int i = 0; i < 3; ++i) {
+            if (side[i] == Left) first = std::max(first, bound[i].q);
+            else if (side[i] == Right) last = std::min(last, bound[i].q + 1);
+            else if (row[i] < 0) last = 0;
+            bound[i].next();
+        }
+        if (first >= last) continue;
+        uint32_t* to = rowAt(y) + first;
+        int n = static_cast<int>(last - first);
+        if (!textured) {
+            for (int k = 0; k < n; ++k) fillPixel(to + k, color_, additive);
+            continue;
+        }
+        const Quotient atS = quotient(rowS + first * stepS, area_, inverse);
+        const Quotient atT = quotient(rowT + first * stepT, area_, inverse);
+        // The remainders are kept less the area, so a carry shows as a
+        // sign turning; the carries are taken without branching (they come
+        // as irregularly as the texel steps fall).
+        int64_t restS = atS.r - area_, restT = atT.r - area_;
+        int64_t at = atT.q * stride + atS.q;  // the texel's index in the picture
+        // The rows below are the next to be read, by this triangle and the
+        // cells beside it: fetched ahead, a line at a time, while this row
+        // is drawn (a large picture is not in the cache any more by the
+        // next frame).
+        for (int64_t k = 0; k < n; k += 16) __builtin_prefetch(rgba + std::min(at + 2 * stride + k, lastTexel) * 4);
+        __builtin_prefetch(rgba + std::min(at + n + 16, lastTexel) * 4);
+        __builtin_prefetch(rgba + std::min(at + n + 32, lastTexel) * 4);
+        while (n > 0) {
+            const int m = std::min(n, kChunk);
+            uint32_t* out = mode == SoftMode::Lay ? to : texels;
+            for (int k = 0; k < m; ++k) {
+                out[k] = argbOf(rgba + at * 4);
+                restS += byS.r;
+                restT += byT.r;
+                const bool carryS = restS >= 0, carryT = restT >= 0;
+                restS -= carryS ? area_ : 0;
+                restT -= carryT ? area_ : 0;
+                at += texelStep + carryS + (carryT ? stride : 0);
+            }
+            if (mode != SoftMode::Lay) blendArgbRow(texels, to, m, color_, additive);
+            to += m;
+            n -= m;
+        }
+    }
+}
+
+} // namespace mz
