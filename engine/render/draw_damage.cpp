@@ -13,12 +13,17 @@ namespace {
 // A box of whole pixels, right and bottom excluded.
 struct Box {
     int x0, y0, x1, y1;
+    // The lowest batch (in the new list's order) whose change it holds:
+    // pictures drawn over it from a later batch that did not change hide
+    // what it holds.
+    int below = 0;
     int64_t area() const { return int64_t{x1 - x0} * (y1 - y0); }
     bool contains(const Box& o) const { return o.x0 >= x0 && o.y0 >= y0 && o.x1 <= x1 && o.y1 <= y1; }
 };
 
 Box unite(const Box& a, const Box& b) {
-    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+    return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1),
+            std::min(a.below, b.below)};
 }
 
 int64_t overlap(const Box& a, const Box& b) {
@@ -55,8 +60,12 @@ public:
         return true;
     }
 
+    // Boxes added from here on hold changes of batch `layer` (the new
+    // list's order).
+    void setLayer(int layer) { layer_ = layer; }
+
     void add(Box b) {
-        b = {std::max(b.x0, 0), std::max(b.y0, 0), std::min(b.x1, width_), std::min(b.y1, height_)};
+        b = {std::max(b.x0, 0), std::max(b.y0, 0), std::min(b.x1, width_), std::min(b.y1, height_), layer_};
         if (b.x0 >= b.x1 || b.y0 >= b.y1) return;
         // Neighbouring triangles (a quad's two, a grid's row) come one
         // after the other.
@@ -65,7 +74,10 @@ public:
             return;
         }
         for (Box& o : boxes_)
-            if (o.contains(b)) return;
+            if (o.contains(b)) {
+                o.below = std::min(o.below, b.below);
+                return;
+            }
         boxes_.push_back(b);
         if (boxes_.size() > kGathered) halve();
     }
@@ -112,6 +124,29 @@ public:
         }
     }
 
+    // What unchanged opaque pictures drawn over a box hide of it is cut out
+    // of it: a popup's window over a moving title leaves the strips of the
+    // title beside it.
+    void hide(const std::vector<Box>& covers) {
+        for (const Box& cover : covers) {
+            std::vector<Box> kept;
+            kept.reserve(boxes_.size() + 4);
+            for (const Box& b : boxes_) {
+                if (cover.below <= b.below || overlap(b, cover) < kLeastHidden) {
+                    kept.push_back(b);
+                    continue;
+                }
+                // What lies above, below, left and right of the cover.
+                const int y0 = std::max(b.y0, cover.y0), y1 = std::min(b.y1, cover.y1);
+                for (const Box& piece : {Box{b.x0, b.y0, b.x1, y0, b.below}, Box{b.x0, y1, b.x1, b.y1, b.below},
+                                         Box{b.x0, y0, std::max(b.x0, cover.x0), y1, b.below},
+                                         Box{std::min(b.x1, cover.x1), y0, b.x1, y1, b.below}})
+                    if (piece.x0 < piece.x1 && piece.y0 < piece.y1) kept.push_back(piece);
+            }
+            boxes_ = std::move(kept);
+        }
+    }
+
     std::vector<PixelRect> rects() const {
         std::vector<PixelRect> out;
         out.reserve(boxes_.size());
@@ -121,10 +156,13 @@ public:
 
 private:
     static constexpr int64_t kFreeArea = 1024;  // pixels
+    // Less hidden than this is not worth the box's extra pieces.
+    static constexpr int64_t kLeastHidden = 4 * kFreeArea;
     static constexpr size_t kGathered = 32;
     static constexpr size_t kMostTriangles = 8192;
     size_t added_ = 0;
     int width_, height_;
+    int layer_ = 0;
     std::vector<Box> boxes_;
 };
 
@@ -200,10 +238,12 @@ bool addWhole(const DrawList& list, const DrawBatch& batch, BoxSet& boxes) {
     return batch.tiled ? addBatchBox(list, batch, boxes) : addBatch(list, batch, boxes);
 }
 
-// Two batches of the same picture, triangle by triangle.
-bool compare(const DrawList& shown, const DrawBatch& was, const DrawList& next, const DrawBatch& now, BoxSet& boxes) {
+// Two batches of the same picture, triangle by triangle; `changed` tells
+// whether any triangle differs.
+bool compare(const DrawList& shown, const DrawBatch& was, const DrawList& next, const DrawBatch& now, BoxSet& boxes,
+             bool& changed) {
     const uint32_t common = std::min(was.indexCount, now.indexCount) / 3 * 3;
-    bool changed = was.indexCount != now.indexCount;
+    changed = was.indexCount != now.indexCount;
     for (uint32_t t = 0; t < common; t += 3) {
         const uint32_t i = was.firstIndex + t, j = now.firstIndex + t;
         if (sameCorner(shown, i, next, j) && sameCorner(shown, i + 1, next, j + 1) &&
@@ -222,6 +262,78 @@ bool compare(const DrawList& shown, const DrawBatch& was, const DrawList& next, 
     for (uint32_t t = common; t + 2 < now.indexCount; t += 3)
         if (!addChanged(next, now, t, boxes)) return false;
     return true;
+}
+
+// The pixels an upright rectangle of two triangles (at i and i + 3) sets
+// whatever lies under them: where its picture is wholly opaque (or it is a
+// colour) and its corners let nothing through. Kept clear of the edges by
+// the copies' rounding and the stretch's taps.
+std::optional<Box> coverOf(const DrawList& list, const DrawBatch& batch, uint32_t i, int width, int height) {
+    if (batch.blend != BlendMode::Normal || !rectangleHalves(list, i, i + 3)) return std::nullopt;
+    const Vertex* lo = &corner(list, i);
+    const Vertex* hi = lo;
+    for (uint32_t k = i; k < i + 6; ++k) {
+        const Vertex& v = corner(list, k);
+        if (v.color.a != 255) return std::nullopt;
+        if (v.x < lo->x || (v.x == lo->x && v.y < lo->y)) lo = &v;
+        if (v.x > hi->x || (v.x == hi->x && v.y > hi->y)) hi = &v;
+    }
+    // lo and hi are opposite corners: the top-left and bottom-right.
+    float x0 = lo->x, y0 = lo->y, x1 = hi->x, y1 = hi->y;
+    if (!(x1 - x0 >= 1 && y1 - y0 >= 1) || !std::isfinite(x0 + x1 + y0 + y1)) return std::nullopt;
+    // Both halves of one diagonal (three corners each, the two left out
+    // opposite), with each corner's texel where a plain copy has it.
+    unsigned halves[2] = {0, 0};
+    for (uint32_t k = 0; k < 6; ++k) {
+        const Vertex& v = corner(list, i + k);
+        const bool right = v.x == x1, bottom = v.y == y1;
+        if (v.u != (right ? hi : lo)->u || v.v != (bottom ? hi : lo)->v) return std::nullopt;
+        halves[k / 3] |= 1u << (unsigned{right} | unsigned{bottom} << 1);
+    }
+    auto leftOut = [](unsigned corners) -> int {
+        for (int c = 0; c < 4; ++c)
+            if (corners == (0xFu & ~(1u << c))) return c;
+        return -1;
+    };
+    const int first = leftOut(halves[0]), second = leftOut(halves[1]);
+    if (first < 0 || second < 0 || (first ^ second) != 3) return std::nullopt;
+    float reach = 0;  // pixels per texel, the most along either axis
+    if (const Texture* t = batch.texture.get()) {
+        const Texture::TexelBox solid = t->opaqueBox();
+        if (solid.empty()) return std::nullopt;
+        // The texels at each corner, and where the solid ones land between.
+        const float u0 = lo->u * static_cast<float>(t->width()), u1 = hi->u * static_cast<float>(t->width());
+        const float v0 = lo->v * static_cast<float>(t->height()), v1 = hi->v * static_cast<float>(t->height());
+        if (u0 == u1 || v0 == v1 || !std::isfinite(u0 + u1 + v0 + v1)) return std::nullopt;
+        // Where texels s0..s1 land between pixels p0 and p1 (texels t0, t1).
+        auto span = [](float p0, float p1, float t0, float t1, int s0, int s1, float& from, float& to) {
+            const float f0 = (static_cast<float>(s0) - t0) / (t1 - t0), f1 = (static_cast<float>(s1) - t0) / (t1 - t0);
+            from = p0 + (p1 - p0) * std::clamp(std::min(f0, f1), 0.0f, 1.0f);
+            to = p0 + (p1 - p0) * std::clamp(std::max(f0, f1), 0.0f, 1.0f);
+        };
+        const float w = x1 - x0, h = y1 - y0;
+        span(x0, x1, u0, u1, solid.x0, solid.x1, x0, x1);
+        span(y0, y1, v0, v1, solid.y0, solid.y1, y0, y1);
+        reach = std::max(w / std::abs(u1 - u0), h / std::abs(v1 - v0));
+    }
+    const float inset = static_cast<float>(kDamageMargin) + 2 * std::ceil(reach) + 1;
+    auto px = [](float v, int bound) { return static_cast<int>(std::clamp(v, 0.0f, static_cast<float>(bound))); };
+    Box box{px(std::ceil(x0 + inset), width), px(std::ceil(y0 + inset), height), px(std::floor(x1 - inset), width),
+            px(std::floor(y1 - inset), height)};
+    if (box.x0 >= box.x1 || box.y0 >= box.y1) return std::nullopt;
+    return box;
+}
+
+// The covers of an unchanged batch, at layer `layer`.
+void addCovers(const DrawList& list, const DrawBatch& batch, int layer, int width, int height,
+               std::vector<Box>& covers) {
+    if (batch.tiled) return;
+    for (uint32_t t = 0; t + 5 < batch.indexCount; t += 3)
+        if (std::optional<Box> cover = coverOf(list, batch, batch.firstIndex + t, width, height)) {
+            cover->below = layer;
+            covers.push_back(*cover);
+            t += 3;
+        }
 }
 
 } // namespace
@@ -271,19 +383,37 @@ Damage damageBetween(const DrawList& shown, const DrawList& next, int width, int
         while (front + back < fewer && samePicture(shown, was.size() - 1 - back, next, now.size() - 1 - back)) ++back;
     }
     BoxSet boxes(width, height);
+    // Opaque pictures of batches that did not change, each with its batch.
+    std::vector<Box> covers;
     auto pair = [&](size_t a, size_t b) {
-        if (samePicture(shown, a, next, b)) return compare(shown, was[a], next, now[b], boxes);
-        return addWhole(shown, was[a], boxes) && addWhole(next, now[b], boxes);
+        const int layer = static_cast<int>(b);
+        boxes.setLayer(layer);
+        if (!samePicture(shown, a, next, b))
+            return addWhole(shown, was[a], boxes) && addWhole(next, now[b], boxes);
+        bool changed = false;
+        if (!compare(shown, was[a], next, now[b], boxes, changed)) return false;
+        if (!changed) addCovers(next, now[b], layer, width, height, covers);
+        return true;
     };
     for (size_t b = 0; b < front; ++b)
         if (!pair(b, b)) return everything();
     for (size_t k = 1; k <= back; ++k)
         if (!pair(was.size() - k, now.size() - k)) return everything();
+    // The batches only one list has lie above the front's and below the
+    // back's.
+    boxes.setLayer(static_cast<int>(front) - 1);
     for (size_t a = front; a + back < was.size(); ++a)
         if (!addWhole(shown, was[a], boxes)) return everything();
-    for (size_t b = front; b + back < now.size(); ++b)
+    for (size_t b = front; b + back < now.size(); ++b) {
+        boxes.setLayer(static_cast<int>(b));
         if (!addWhole(next, now[b], boxes)) return everything();
+    }
+    // Cut before the boxes are merged, so that merging weighs what is left
+    // to draw, and after, for what merging drew over again (the pieces of
+    // boxes that do not overlap do not overlap either).
+    boxes.hide(covers);
     boxes.reduce(std::max<size_t>(maxRects, 1));
+    boxes.hide(covers);
     damage.rects = boxes.rects();
     return damage;
 }

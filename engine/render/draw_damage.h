@@ -42,8 +42,10 @@ std::optional<CornerBox> batchBounds(const DrawList& list, const DrawBatch& batc
 // point) differ damages its old and its new box, as does one that only one
 // list has; every triangle of a batch whose texture, its pixels or its blend
 // changed, or that has no match, damages its box; a tiled batch with any
-// change damages its whole box (its cells are drawn together). Corners that
-// are not numbers, or thousands of changed triangles, damage everything.
+// change damages its whole box (its cells are drawn together). What an
+// unchanged opaque upright picture (or colour) drawn later hides is cut out
+// of the damage, so the boxes are a few more. Corners that are not numbers,
+// or thousands of changed triangles, damage everything.
 Damage damageBetween(const DrawList& shown, const DrawList& next, int width, int height,
                      size_t maxRects = kMaxDamageRects);
 

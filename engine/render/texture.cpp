@@ -76,6 +76,31 @@ void Texture::replacePixels(int width, int height, PixelBuffer rgba) {
     ++version_;
 }
 
+Texture::TexelBox Texture::opaqueBox() const {
+    const std::vector<uint8_t>& rgba = *arrived();
+    if (opaqueVersion_ == version_) return opaque_;
+    opaqueVersion_ = version_;
+    opaque_ = {};
+    const size_t w = static_cast<size_t>(width_), h = static_cast<size_t>(height_);
+    if (w == 0 || h == 0 || rgba.size() != w * h * 4) return opaque_;
+    auto opaque = [&](size_t x, size_t y) { return rgba[(y * w + x) * 4 + 3] == 255; };
+    const size_t cx = w / 2, cy = h / 2;
+    if (!opaque(cx, cy)) return opaque_;
+    size_t x0 = cx, x1 = cx + 1;
+    while (x0 > 0 && opaque(x0 - 1, cy)) --x0;
+    while (x1 < w && opaque(x1, cy)) ++x1;
+    auto rowOpaque = [&](size_t y) {
+        for (size_t x = x0; x < x1; ++x)
+            if (!opaque(x, y)) return false;
+        return true;
+    };
+    size_t y0 = cy, y1 = cy + 1;
+    while (y0 > 0 && rowOpaque(y0 - 1)) --y0;
+    while (y1 < h && rowOpaque(y1)) ++y1;
+    opaque_ = {static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1), static_cast<int>(y1)};
+    return opaque_;
+}
+
 std::shared_ptr<Texture> Texture::placeholder() {
     static const std::shared_ptr<Texture> shared = [] {
         constexpr int n = 64;

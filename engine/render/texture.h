@@ -62,6 +62,18 @@ public:
     void replacePixels(int width, int height, std::vector<uint8_t> rgba);
     void replacePixels(int width, int height, PixelBuffer rgba);
 
+    // Texels x0..x1, y0..y1 (right and bottom excluded).
+    struct TexelBox {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        bool empty() const { return x0 >= x1 || y0 >= y1; }
+    };
+    // An upright box of wholly opaque texels through the picture's middle
+    // (the widest run of the middle row, as many rows up and down as stay
+    // opaque across it); empty when the middle texel lets anything through.
+    // What a copy of the picture hides whatever lies under it. Worked out
+    // once per version of the pixels.
+    TexelBox opaqueBox() const;
+
 private:
     const PixelBuffer& arrived() const {
         if (pending_) takePending();
@@ -77,6 +89,8 @@ private:
     std::string sourcePath_;
     mutable bool placeholder_ = false;
     uint32_t version_ = 1;
+    mutable TexelBox opaque_;
+    mutable uint32_t opaqueVersion_ = 0;  // the version opaque_ is of; 0 none
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

@@ -242,6 +242,61 @@ TEST(DrawDamageTest, AChangedHalfOfARectangleDamagesTheOtherHalf) {
     EXPECT_TRUE(coveredByOne(d, 100, 100, 200, 210));
 }
 
+TEST(DrawDamageTest, AnUnchangedOpaquePictureOverAChangeHidesWhatLiesUnderIt) {
+    const TexturePtr ground = picture(), mover = picture();
+    // As large as it is drawn: its edges come in by a few pixels only.
+    const TexturePtr solid = std::make_shared<Texture>(300, 200, std::vector<uint8_t>(300 * 200 * 4, 255));
+    const TexturePtr seeThrough = picture();
+    struct Case {
+        const char* name;
+        const TexturePtr* panel;
+        bool panelAbove;
+        Color4B tint;
+        BlendMode blend;
+        float panelMovesBy;
+        bool flipped;
+        bool hides;
+    };
+    const Color4B white{255, 255, 255, 255};
+    const Case cases[] = {
+        {"an opaque picture over it", &solid, true, white, BlendMode::Normal, 0, false, true},
+        {"the same picture flipped", &solid, true, white, BlendMode::Normal, 0, true, true},
+        {"tinted but opaque", &solid, true, {90, 200, 30, 255}, BlendMode::Normal, 0, false, true},
+        {"under it", &solid, false, white, BlendMode::Normal, 0, false, false},
+        {"a picture that lets some through", &seeThrough, true, white, BlendMode::Normal, 0, false, false},
+        {"faded", &solid, true, {255, 255, 255, 254}, BlendMode::Normal, 0, false, false},
+        {"added on", &solid, true, white, BlendMode::Additive, 0, false, false},
+        {"moving itself", &solid, true, white, BlendMode::Normal, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto scene = [&](DrawList& list, float moverX, float panelX) {
+            addBox(list, ground, 0, 0, 960, 640);
+            auto addPanel = [&] {
+                const float x = panelX, y = 50, w = 300, h = 200;
+                const float u0 = c.flipped ? 1.0f : 0.0f, u1 = 1.0f - u0;
+                const Vertex q[4] = {{x, y + h, c.tint, u0, 1}, {x + w, y + h, c.tint, u1, 1},
+                                     {x + w, y, c.tint, u1, 0}, {x, y, c.tint, u0, 0}};
+                list.addQuad(*c.panel, c.blend, q);
+            };
+            if (!c.panelAbove) addPanel();
+            addBox(list, mover, moverX, 100, 200, 100);
+            if (c.panelAbove) addPanel();
+        };
+        Lists l;
+        scene(l.shown, 100, 150);
+        scene(l.next, 110, 150 + c.panelMovesBy);
+        const Damage d = l.damage();
+        ASSERT_FALSE(d.everything);
+        // Left of the panel the mover's change always shows.
+        EXPECT_TRUE(coveredByOne(d, 100, 100, 150, 200));
+        EXPECT_EQ(!coveredByOne(d, 160, 100, 300, 200), c.hides);
+        if (!c.hides) continue;
+        for (const PixelRect& r : d.rects)
+            EXPECT_TRUE(r.x + r.w <= 160 || r.x >= 300 || r.y + r.h <= 60 || r.y >= 240);
+    }
+}
+
 TEST(DrawDamageTest, ManyScatteredChangesMergeIntoAFewRectanglesThatDoNotOverlap) {
     const TexturePtr a = picture();
     Lists l;

@@ -2,6 +2,7 @@
 // against every frame drawn whole afresh: byte for byte the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -107,6 +108,18 @@ protected:
         beyond->setTextureRect({0, 0, 36, 24});
         beyond->setScale(1.5f);
         beyond->setPosition(300, 620);
+        // An opaque panel with a soft rim, stretched over the title, the
+        // ring and the particles: what changes under it stays hidden.
+        std::vector<uint8_t> px;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 100; ++x) {
+                const int rim = std::min({x, y, 99 - x, 79 - y});
+                px.insert(px.end(), {static_cast<uint8_t>(x * 2), static_cast<uint8_t>(y * 3), 90,
+                                     static_cast<uint8_t>(rim >= 6 ? 255 : rim * 40)});
+            }
+        panel = scene->addChild(Sprite::createWithTexture(std::make_shared<Texture>(100, 80, std::move(px))), 10);
+        panel->setPosition(panelCentre.x, panelCentre.y);
+        panel->setScale(1.5f);
     }
     // Things that come and go at given frames.
     void change(int frame) {
@@ -123,6 +136,8 @@ protected:
     Node* gone = nullptr;
     Node* row = nullptr;
     Sprite* beyond = nullptr;
+    Sprite* panel = nullptr;
+    const Vec2 panelCentre{430, 330};  // scene points, y up
     TexturePtr changing, rowPicture;
 };
 
@@ -144,7 +159,7 @@ TEST_F(KeptFrameTest, EveryFrameIsTheSameAsAWholeFreshDraw) {
         Canvas kept(c.width, c.height, c.viewport), fresh(c.width, c.height, c.viewport);
         ASSERT_TRUE(kept.renderer && fresh.renderer);
         KeptFrame frame;
-        int partial = 0, nothing = 0;
+        int partial = 0, nothing = 0, panelHidden = 0;
         for (int f = 0; f < 90; ++f) {
             SCOPED_TRACE("frame " + std::to_string(f));
             change(f);
@@ -154,6 +169,11 @@ TEST_F(KeptFrameTest, EveryFrameIsTheSameAsAWholeFreshDraw) {
             // The first frame, and SDL's own copy clipped.
             EXPECT_EQ(damage.everything, f == 0 || f == 50);
             if (!damage.everything) (damage.rects.empty() ? nothing : partial) += 1;
+            // The panel's middle, in the list's pixels (y down).
+            const int px = static_cast<int>(panelCentre.x), py = 640 - static_cast<int>(panelCentre.y);
+            bool drawn = false;
+            for (const PixelRect& r : damage.rects) drawn = drawn || (px >= r.x && px < r.x + r.w && py >= r.y && py < r.y + r.h);
+            panelHidden += drawn ? 0 : 1;
             // Whatever was there before: a whole draw leaves nothing of it.
             SDL_FillRect(fresh.surface, nullptr, 0x5a3c1e77u + static_cast<uint32_t>(f));
             fresh.renderer->render(list);
@@ -164,6 +184,8 @@ TEST_F(KeptFrameTest, EveryFrameIsTheSameAsAWholeFreshDraw) {
         // Most frames took the clipped way, not a whole draw.
         EXPECT_GT(partial, 80);
         EXPECT_EQ(nothing, 0);  // something moves in every frame
+        // Under the panel nothing was drawn again but in whole frames.
+        EXPECT_EQ(panelHidden, 88);
         TearDown();
     }
 }
