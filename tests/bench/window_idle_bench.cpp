@@ -4,14 +4,18 @@
 // (on a software rasteriser: drawing into the window surface, only the
 // changed parts sent).
 //
-//   window_idle_bench [--scene NAME] [--seconds S] [--warmup S]
+//   window_idle_bench [--scene NAME] [--seconds S] [--warmup S] [--tap X Y]
 //
-// Defaults: MainMenu, 10 s measured after 6 s. Needs a display (xvfb-run).
+// Defaults: MainMenu, 10 s measured after 6 s. --tap touches the scene at
+// design point X, Y (origin bottom left) a second into the warm-up: the
+// main menu's privacy window closed with its OK button (480 203), as a
+// player who has seen it finds the menu. Needs a display (xvfb-run).
 #include <SDL.h>
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,7 +86,7 @@ double bareLoop(double warmup, double seconds) {
     return share;
 }
 
-double sceneInWindow(const std::string& scene, double warmup, double seconds) {
+double sceneInWindow(const std::string& scene, double warmup, double seconds, const mz::Vec2* tap) {
     bench::GameServices services("window-idle");
     mz::Director& director = bench::GameServices::freshDirector();
     mz::SdlWindowBackend window;
@@ -92,8 +96,12 @@ double sceneInWindow(const std::string& scene, double warmup, double seconds) {
     window.pollEvents(director);
     director.runWithScene(createScene(scene));
     std::printf("%s in the window: %s\n", scene.c_str(), window.rendererName().c_str());
+    int frame = 0;
     const double share = coreShare(warmup, seconds, [&] {
         window.pollEvents(director);
+        if (tap && (frame == 30 || frame == 31))
+            director.queueInput(mz::TouchEvent{frame == 30 ? mz::TouchPhase::Began : mz::TouchPhase::Ended, 1, *tap});
+        ++frame;
         director.mainLoop(bench::kFrame);
         window.present(director.drawList());
     });
@@ -106,13 +114,19 @@ double sceneInWindow(const std::string& scene, double warmup, double seconds) {
 int main(int argc, char** argv) {
     std::string scene = "MainMenu";
     double seconds = 10, warmup = 6;
+    std::optional<mz::Vec2> tap;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--scene" && i + 1 < argc) scene = argv[++i];
         else if (a == "--seconds" && i + 1 < argc) seconds = std::stod(argv[++i]);
         else if (a == "--warmup" && i + 1 < argc) warmup = std::stod(argv[++i]);
+        else if (a == "--tap" && i + 2 < argc) {
+            const float x = std::stof(argv[i + 1]), y = std::stof(argv[i + 2]);
+            tap = mz::Vec2{x, y};
+            i += 2;
+        }
         else {
-            std::fprintf(stderr, "usage: window_idle_bench [--scene NAME] [--seconds S] [--warmup S]\n");
+            std::fprintf(stderr, "usage: window_idle_bench [--scene NAME] [--seconds S] [--warmup S] [--tap X Y]\n");
             return 2;
         }
     }
@@ -121,7 +135,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double bare = bareLoop(2, seconds);
-    const double game = sceneInWindow(scene, warmup, seconds);
+    const double game = sceneInWindow(scene, warmup, seconds, tap ? &*tap : nullptr);
     if (bare <= 0 || game < 0) {
         std::fprintf(stderr, "no window\n");
         return 1;
