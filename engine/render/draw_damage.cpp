@@ -13,17 +13,17 @@ namespace {
 // A box of whole pixels, right and bottom excluded.
 struct Box {
     int x0, y0, x1, y1;
-    // The lowest batch (in the new list's order) whose change it holds:
-    // pictures drawn over it from a later batch that did not change hide
-    // what it holds.
-    int below = 0;
+    // The highest batch (in the new list's order) whose change it holds:
+    // only pictures of later batches that did not change hide what it
+    // holds. A cover's is its own batch.
+    int top = 0;
     int64_t area() const { return int64_t{x1 - x0} * (y1 - y0); }
     bool contains(const Box& o) const { return o.x0 >= x0 && o.y0 >= y0 && o.x1 <= x1 && o.y1 <= y1; }
 };
 
 Box unite(const Box& a, const Box& b) {
     return {std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1),
-            std::min(a.below, b.below)};
+            std::max(a.top, b.top)};
 }
 
 int64_t overlap(const Box& a, const Box& b) {
@@ -75,7 +75,7 @@ public:
         }
         for (Box& o : boxes_)
             if (o.contains(b)) {
-                o.below = std::min(o.below, b.below);
+                o.top = std::max(o.top, b.top);
                 return;
             }
         boxes_.push_back(b);
@@ -132,15 +132,15 @@ public:
             std::vector<Box> kept;
             kept.reserve(boxes_.size() + 4);
             for (const Box& b : boxes_) {
-                if (cover.below <= b.below || overlap(b, cover) < kLeastHidden) {
+                if (cover.top <= b.top || overlap(b, cover) < kLeastHidden) {
                     kept.push_back(b);
                     continue;
                 }
                 // What lies above, below, left and right of the cover.
                 const int y0 = std::max(b.y0, cover.y0), y1 = std::min(b.y1, cover.y1);
-                for (const Box& piece : {Box{b.x0, b.y0, b.x1, y0, b.below}, Box{b.x0, y1, b.x1, b.y1, b.below},
-                                         Box{b.x0, y0, std::max(b.x0, cover.x0), y1, b.below},
-                                         Box{std::min(b.x1, cover.x1), y0, b.x1, y1, b.below}})
+                for (const Box& piece : {Box{b.x0, b.y0, b.x1, y0, b.top}, Box{b.x0, y1, b.x1, b.y1, b.top},
+                                         Box{b.x0, y0, std::max(b.x0, cover.x0), y1, b.top},
+                                         Box{std::min(b.x1, cover.x1), y0, b.x1, y1, b.top}})
                     if (piece.x0 < piece.x1 && piece.y0 < piece.y1) kept.push_back(piece);
             }
             boxes_ = std::move(kept);
@@ -330,7 +330,7 @@ void addCovers(const DrawList& list, const DrawBatch& batch, int layer, int widt
     if (batch.tiled) return;
     for (uint32_t t = 0; t + 5 < batch.indexCount; t += 3)
         if (std::optional<Box> cover = coverOf(list, batch, batch.firstIndex + t, width, height)) {
-            cover->below = layer;
+            cover->top = layer;
             covers.push_back(*cover);
             t += 3;
         }

@@ -297,6 +297,25 @@ TEST(DrawDamageTest, AnUnchangedOpaquePictureOverAChangeHidesWhatLiesUnderIt) {
     }
 }
 
+TEST(DrawDamageTest, AChangeOverTheOpaquePictureStaysDamagedWhenMergedWithOneUnderIt) {
+    const TexturePtr ground = picture(), under = picture(), over = picture(16, 16);
+    const TexturePtr solid = std::make_shared<Texture>(300, 200, std::vector<uint8_t>(300 * 200 * 4, 255));
+    // A sprite moving under the panel and, beside it in the same box, one
+    // fading in over it (a popup coming in over a moving title).
+    auto scene = [&](DrawList& list, float x, uint8_t fade) {
+        addBox(list, ground, 0, 0, 960, 640);
+        addBox(list, under, x, 100, 200, 100);
+        addBox(list, solid, 150, 50, 300, 200);
+        addBox(list, over, 200, 100, 200, 100, {255, 255, 255, fade});
+    };
+    Lists l;
+    scene(l.shown, 100, 100);
+    scene(l.next, 110, 120);
+    const Damage d = l.damage();
+    ASSERT_FALSE(d.everything);
+    EXPECT_TRUE(coveredByOne(d, 200, 100, 400, 200));
+}
+
 TEST(DrawDamageTest, ManyScatteredChangesMergeIntoAFewRectanglesThatDoNotOverlap) {
     const TexturePtr a = picture();
     Lists l;

@@ -14,6 +14,7 @@
 #include "engine/sdl/kept_frame.h"
 #include "engine/sdl/sdl_renderer.h"
 #include "support/engine_fixture.h"
+#include "support/soft_canvas.h"
 
 namespace mz {
 namespace {
@@ -30,39 +31,7 @@ TexturePtr pattern(int w, int h, uint8_t seed, bool opaque) {
     return std::make_shared<Texture>(w, h, std::move(px));
 }
 
-// A software renderer drawing into a surface of its own.
-struct Canvas {
-    Canvas(int w, int h, SDL_Rect viewport) {
-        surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        sdl = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-        if (sdl) {
-            renderer = std::make_unique<SdlRenderer>(sdl, surface);
-            SDL_RenderSetViewport(sdl, &viewport);
-        }
-    }
-    ~Canvas() {
-        renderer.reset();
-        if (sdl) SDL_DestroyRenderer(sdl);
-        if (surface) SDL_FreeSurface(surface);
-    }
-    // Empty when byte for byte the same, else the first pixel that differs.
-    std::string differenceFrom(const Canvas& o) const {
-        for (int y = 0; y < surface->h; ++y) {
-            const auto* a = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch);
-            const auto* b = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(o.surface->pixels) + y * o.surface->pitch);
-            for (int x = 0; x < surface->w; ++x)
-                if (a[x] != b[x]) {
-                    char text[96];
-                    std::snprintf(text, sizeof text, "at %d,%d: %08x, drawn whole %08x", x, y, a[x], b[x]);
-                    return text;
-                }
-        }
-        return {};
-    }
-    SDL_Surface* surface = nullptr;
-    SDL_Renderer* sdl = nullptr;
-    std::unique_ptr<SdlRenderer> renderer;
-};
+using Canvas = test::SoftCanvas;
 
 class KeptFrameTest : public EngineFixture {
 protected:
