@@ -68,9 +68,10 @@ public:
         bool empty() const { return x0 >= x1 || y0 >= y1; }
     };
     // An upright box of wholly opaque texels through the picture's middle
-    // (the widest run of the middle row, as many rows up and down as stay
-    // opaque across it); empty when the middle texel lets anything through.
-    // What a copy of the picture hides whatever lies under it. Worked out
+    // (the opaque run of the middle row through its middle texel, as many
+    // rows up and down as stay opaque across it); empty when the middle
+    // texel lets anything through.
+    // A copy of the picture hides whatever lies under this part. Worked out
     // once per version of the pixels.
     TexelBox opaqueBox() const;
 
