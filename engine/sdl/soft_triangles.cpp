@@ -21,7 +21,9 @@ constexpr int kScanLimit = 4;
 inline uint32_t argbOf(const uint8_t* p) {
     uint32_t v;
     std::memcpy(&v, p, 4);  // R, G, B, A from the lowest byte up
-    return (v & 0xff00ff00u) | ((v & 0xffu) << 16) | ((v >> 16) & 0xffu);
+    // Reversed to R, G, B, A from the top, then A turned round to the top.
+    const uint32_t r = __builtin_bswap32(v);
+    return (r >> 8) | (r << 24);
 }
 
 // floor(n / area) and the remainder, given 1 / area: for |n| < 2^52 the
@@ -263,7 +265,8 @@ void SoftTriangle::draw(const SoftTarget& target, const SDL_Rect& clip, const So
         // The remainders are kept less the area, so a carry shows as a
         // sign turning; the carries are taken without branching (they come
         // as irregularly as the texel steps fall).
-        int64_t restS = atS.r - area_, restT = atT.r - area_;
+        const int64_t area = area_;
+        int64_t restS = atS.r - area, restT = atT.r - area;
         int64_t at = atT.q * stride + atS.q;  // the texel's index in the picture
         // The rows below are the next to be read, by this triangle and the
         // cells beside it: fetched ahead, a line at a time, while this row
@@ -279,10 +282,12 @@ void SoftTriangle::draw(const SoftTarget& target, const SDL_Rect& clip, const So
                 out[k] = argbOf(rgba + at * 4);
                 restS += byS.r;
                 restT += byT.r;
-                const bool carryS = restS >= 0, carryT = restT >= 0;
-                restS -= carryS ? area_ : 0;
-                restT -= carryT ? area_ : 0;
-                at += texelStep + carryS + (carryT ? stride : 0);
+                // All ones where a remainder reached the area: masks, as
+                // branches on so irregular a pattern are mispredicted.
+                const int64_t carryS = ~(restS >> 63), carryT = ~(restT >> 63);
+                restS -= area & carryS;
+                restT -= area & carryT;
+                at += texelStep + (carryS & 1) + (stride & carryT);
             }
             if (mode != SoftMode::Lay) blendArgbRow(texels, to, m, color_, additive);
             to += m;
