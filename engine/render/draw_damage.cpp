@@ -39,6 +39,9 @@ int64_t mergeCost(const Box& a, const Box& b) {
 // Gathers boxes and keeps them few as they come: each is folded into one
 // already there when that draws (almost) nothing more, and when too many
 // gather the cheapest pairs are merged.
+// Less hidden than this (pixels) is not worth a box's extra pieces.
+constexpr int64_t kLeastHidden = 4096;
+
 class BoxSet {
 public:
     BoxSet(int width, int height) : width_(width), height_(height) {}
@@ -147,6 +150,8 @@ public:
         }
     }
 
+    bool empty() const { return boxes_.empty(); }
+
     std::vector<PixelRect> rects() const {
         std::vector<PixelRect> out;
         out.reserve(boxes_.size());
@@ -156,8 +161,6 @@ public:
 
 private:
     static constexpr int64_t kFreeArea = 1024;  // pixels
-    // Less hidden than this is not worth the box's extra pieces.
-    static constexpr int64_t kLeastHidden = 4 * kFreeArea;
     static constexpr size_t kGathered = 32;
     static constexpr size_t kMostTriangles = 8192;
     size_t added_ = 0;
@@ -280,7 +283,10 @@ std::optional<Box> coverOf(const DrawList& list, const DrawBatch& batch, uint32_
     }
     // lo and hi are opposite corners: the top-left and bottom-right.
     float x0 = lo->x, y0 = lo->y, x1 = hi->x, y1 = hi->y;
-    if (!(x1 - x0 >= 1 && y1 - y0 >= 1) || !std::isfinite(x0 + x1 + y0 + y1)) return std::nullopt;
+    // Too small to hide enough (a particle, a sprite's corner), or not numbers.
+    if (!(x1 - x0 >= 1 && y1 - y0 >= 1 && (x1 - x0) * (y1 - y0) >= static_cast<float>(kLeastHidden)) ||
+        !std::isfinite(x0 + x1 + y0 + y1))
+        return std::nullopt;
     // Both halves of one diagonal (three corners each, the two left out
     // opposite), with each corner's texel where a plain copy has it.
     unsigned halves[2] = {0, 0};
@@ -383,16 +389,16 @@ Damage damageBetween(const DrawList& shown, const DrawList& next, int width, int
         while (front + back < fewer && samePicture(shown, was.size() - 1 - back, next, now.size() - 1 - back)) ++back;
     }
     BoxSet boxes(width, height);
-    // Opaque pictures of batches that did not change, each with its batch.
-    std::vector<Box> covers;
+    // The batches that did not change, whose opaque pictures may hide what
+    // changed under them.
+    std::vector<size_t> unchanged;
     auto pair = [&](size_t a, size_t b) {
-        const int layer = static_cast<int>(b);
-        boxes.setLayer(layer);
+        boxes.setLayer(static_cast<int>(b));
         if (!samePicture(shown, a, next, b))
             return addWhole(shown, was[a], boxes) && addWhole(next, now[b], boxes);
         bool changed = false;
         if (!compare(shown, was[a], next, now[b], boxes, changed)) return false;
-        if (!changed) addCovers(next, now[b], layer, width, height, covers);
+        if (!changed) unchanged.push_back(b);
         return true;
     };
     for (size_t b = 0; b < front; ++b)
@@ -408,6 +414,10 @@ Damage damageBetween(const DrawList& shown, const DrawList& next, int width, int
         boxes.setLayer(static_cast<int>(b));
         if (!addWhole(next, now[b], boxes)) return everything();
     }
+    // Looked for only when something changed; each is its batch's layer.
+    std::vector<Box> covers;
+    if (!boxes.empty())
+        for (const size_t b : unchanged) addCovers(next, now[b], static_cast<int>(b), width, height, covers);
     // Cut before the boxes are merged, so that merging weighs what is left
     // to draw, and after, for what merging drew over again (the pieces of
     // boxes that do not overlap do not overlap either).

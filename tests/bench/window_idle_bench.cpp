@@ -86,7 +86,8 @@ double bareLoop(double warmup, double seconds) {
     return share;
 }
 
-double sceneInWindow(const std::string& scene, double warmup, double seconds, const mz::Vec2* tap) {
+double sceneInWindow(const std::string& scene, double warmup, double seconds,
+                     const std::optional<mz::Vec2>& tap) {
     bench::GameServices services("window-idle");
     mz::Director& director = bench::GameServices::freshDirector();
     mz::SdlWindowBackend window;
@@ -135,7 +136,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double bare = bareLoop(2, seconds);
-    const double game = sceneInWindow(scene, warmup, seconds, tap ? &*tap : nullptr);
+    const double game = sceneInWindow(scene, warmup, seconds, tap);
     if (bare <= 0 || game < 0) {
         std::fprintf(stderr, "no window\n");
         return 1;
