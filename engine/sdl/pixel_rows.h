@@ -11,5 +11,9 @@ namespace mz {
 
 // `from` and `to` are 0xAARRGGBB; `additive` adds instead of mixing.
 void blendArgbRow(const uint32_t* from, uint32_t* to, int n, Color4B mod, bool additive);
+// The same from the engine's RGBA texels.
+void blendRgbaRow(const uint8_t* from, uint32_t* to, int n, Color4B mod, bool additive);
+// The engine's RGBA texels as 0xAARRGGBB pixels.
+void argbFromRgbaRow(const uint8_t* from, uint32_t* to, int n);
 
 } // namespace mz

@@ -616,7 +616,81 @@ MZ_AVX2 int fillRowx(uint32_t* to, int n, Color4B color, bool additive) {
 }
 #undef MZ_AVX2
 
+// Red and blue swapped sixteen pixels at a time, the last few under a
+// mask: the short spans of a grid's cells (a dozen pixels) then take one
+// load and one store, not a pixel at a time.
+#define MZ_AVX512 __attribute__((target("avx512f,avx512bw")))
+MZ_AVX512 void swapRowz(const uint8_t* from, uint32_t* to, int n) {
+    // Per pixel, bytes 2, 1, 0, 3: as numbers, 0x03000102 more by 0x04040404 a pixel.
+    const __m512i order = _mm512_add_epi32(_mm512_set1_epi32(0x03000102),
+                                           _mm512_mullo_epi32(_mm512_set_epi32(3, 2, 1, 0, 3, 2, 1, 0, 3, 2, 1, 0, 3, 2, 1, 0),
+                                                              _mm512_set1_epi32(0x04040404)));
+    int x = 0;
+    for (; x + 16 <= n; x += 16)
+        _mm512_storeu_si512(to + x, _mm512_shuffle_epi8(_mm512_loadu_si512(from + static_cast<size_t>(x) * 4), order));
+    if (x < n) {
+        const __mmask16 rest = static_cast<__mmask16>((1u << (n - x)) - 1);
+        const __m512i s = _mm512_maskz_loadu_epi32(rest, from + static_cast<size_t>(x) * 4);
+        _mm512_mask_storeu_epi32(to + x, rest, _mm512_shuffle_epi8(s, order));
+    }
+}
+MZ_AVX512 inline __m512i div255z(__m512i x) {
+    return _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(x, _mm512_set1_epi16(1)), _mm512_srli_epi16(x, 8)), 8);
+}
+
+template <bool kTinted>
+MZ_AVX512 inline __m512i blendTwoz(__m512i s, __m512i d, __m512i mod, bool additive) {
+    constexpr __mmask32 kAlphaLanes = 0x88888888u;
+    __m512i m = s;
+    if constexpr (kTinted) m = div255z(_mm512_mullo_epi16(s, mod));
+    const __m512i a =
+        _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(m, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+    __m512i pm = div255z(_mm512_mullo_epi16(m, a));
+    pm = _mm512_mask_blend_epi16(kAlphaLanes, pm, m);  // alpha stays sa
+    if (additive) return pm;
+    const __m512i k = _mm512_sub_epi16(_mm512_set1_epi16(255), a);
+    return _mm512_add_epi16(pm, div255z(_mm512_mullo_epi16(k, d)));
+}
+
+// The blended row sixteen pixels at a time, the last few under a mask (the
+// same sums, lane for lane): a short span costs one pass, not a pass and a
+// tail of single pixels.
+template <bool kRgba, bool kTinted>
+MZ_AVX512 void blendRowz(const uint8_t* from, uint32_t* to, int n, Color4B mod, bool additive) {
+    const __m512i zero = _mm512_setzero_si512();
+    const __m512i mod16 = _mm512_set1_epi64(static_cast<long long>(uint64_t{mod.b} | uint64_t{mod.g} << 16 |
+                                                                   uint64_t{mod.r} << 32 | uint64_t{mod.a} << 48));
+    const __m512i alphaBytes = _mm512_set1_epi32(static_cast<int>(0xff000000u));
+    const __m512i order = _mm512_add_epi32(_mm512_set1_epi32(0x03000102),
+                                           _mm512_mullo_epi32(_mm512_set_epi32(3, 2, 1, 0, 3, 2, 1, 0, 3, 2, 1, 0, 3, 2, 1, 0),
+                                                              _mm512_set1_epi32(0x04040404)));
+    const bool opaqueCopies = !kTinted && !additive;
+    for (int x = 0; x < n; x += 16) {
+        const __mmask16 lanes = n - x >= 16 ? __mmask16{0xffff} : static_cast<__mmask16>((1u << (n - x)) - 1);
+        const __m512i s = _mm512_maskz_loadu_epi32(lanes, from + static_cast<size_t>(x) * 4);
+        const __m512i alpha = _mm512_and_si512(s, alphaBytes);
+        if (_mm512_cmpneq_epi32_mask(alpha, zero) == 0) continue;  // all clear (or not there)
+        if (opaqueCopies && (_mm512_cmpeq_epi32_mask(alpha, alphaBytes) & lanes) == lanes) {
+            _mm512_mask_storeu_epi32(to + x, lanes, kRgba ? _mm512_shuffle_epi8(s, order) : s);
+            continue;
+        }
+        const __m512i d = _mm512_maskz_loadu_epi32(lanes, to + x);
+        __m512i slo = _mm512_unpacklo_epi8(s, zero), shi = _mm512_unpackhi_epi8(s, zero);
+        if constexpr (kRgba) {
+            slo = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(slo, _MM_SHUFFLE(3, 0, 1, 2)), _MM_SHUFFLE(3, 0, 1, 2));
+            shi = _mm512_shufflehi_epi16(_mm512_shufflelo_epi16(shi, _MM_SHUFFLE(3, 0, 1, 2)), _MM_SHUFFLE(3, 0, 1, 2));
+        }
+        const __m512i lo = blendTwoz<kTinted>(slo, _mm512_unpacklo_epi8(d, zero), mod16, additive);
+        const __m512i hi = blendTwoz<kTinted>(shi, _mm512_unpackhi_epi8(d, zero), mod16, additive);
+        __m512i out = _mm512_packus_epi16(lo, hi);
+        if (additive) out = _mm512_adds_epu8(d, _mm512_and_si512(out, _mm512_set1_epi32(0x00ffffff)));
+        _mm512_mask_storeu_epi32(to + x, lanes, out);
+    }
+}
+#undef MZ_AVX512
+
 const bool kAvx2 = __builtin_cpu_supports("avx2");
+const bool kAvx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
 #endif
 
 // An opaque untinted row: the pixels as they are, red and blue swapped
@@ -697,6 +771,7 @@ void solidRow(uint32_t* to, size_t n, uint32_t colour) {
 template <bool kRgba, bool kTinted>
 void blendRowBest(const uint8_t* from, uint32_t* to, int n, Color4B mod, bool additive) {
 #ifdef MZ_HAVE_AVX2_ROWS
+    if (kAvx512) return blendRowz<kRgba, kTinted>(from, to, n, mod, additive);
     if (kAvx2) return blendRowx<kRgba, kTinted>(from, to, n, mod, additive);
 #endif
     blendRow<kRgba, kTinted>(from, to, n, mod, additive);
@@ -705,11 +780,19 @@ void blendRowBest(const uint8_t* from, uint32_t* to, int n, Color4B mod, bool ad
 template <bool kRgba>
 void copyRowBest(const uint8_t* from, uint32_t* to, int n) {
 #ifdef MZ_HAVE_AVX2_ROWS
+    if (kRgba && kAvx512) return swapRowz(from, to, n);
     if (kRgba && kAvx2) return copyRowx<kRgba>(from, to, n);
 #endif
     copyRow<kRgba>(from, to, n);
 }
 } // namespace
+
+void argbFromRgbaRow(const uint8_t* from, uint32_t* to, int n) { copyRowBest<true>(from, to, n); }
+
+void blendRgbaRow(const uint8_t* from, uint32_t* to, int n, Color4B mod, bool additive) {
+    if (mod == Color4B{255, 255, 255, 255}) blendRowBest<true, false>(from, to, n, mod, additive);
+    else blendRowBest<true, true>(from, to, n, mod, additive);
+}
 
 void blendArgbRow(const uint32_t* from, uint32_t* to, int n, Color4B mod, bool additive) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(from);
@@ -867,12 +950,13 @@ bool SdlRenderer::drawTiled(const DrawList& list, const DrawBatch& batch, Upload
         }
         SDL_FillRect(layer_, nullptr, 0);
     }
-    // The cells are laid into a clear layer as they are (no cell covers
-    // another), then mixed in with the picture's colour: the same sums as
-    // blending each cell. They are laid here with the texels SDL's
-    // unblended triangles take; the few SDL would draw some other way (the
-    // halves of an upright rectangle, which it copies as one; cells off the
-    // picture or too large for its sums) it lays itself, in their turn.
+    // No cell covers another, so blending each cell is the same as laying
+    // them all into a clear layer and mixing that in with the picture's
+    // colour. The cells are drawn here with the texels SDL's triangles
+    // take; when some are cells SDL would draw some other way (the halves
+    // of an upright rectangle, which it copies as one; cells off the
+    // picture or too large for its sums), it lays those itself, in their
+    // turn, into the layer with ours, and the layer is mixed in.
     SDL_Rect clip;
     const SDL_Rect within = drawClip();
     if (!SDL_IntersectRect(&box, &within, &clip)) return true;
@@ -894,37 +978,52 @@ bool SdlRenderer::drawTiled(const DrawList& list, const DrawBatch& batch, Upload
     for (int k = lowest; k <= highest; ++k)
         corners_[static_cast<size_t>(k - lowest)] = SoftCorner::of(verts[static_cast<size_t>(k)], u.width, u.height, origin);
     auto corner = [&](uint32_t i) -> const SoftCorner& { return corners_[static_cast<size_t>(idx[i] - lowest)]; };
-    layerIndices_.clear();
+    cells_.clear();
+    bool allOwn = true;
     for (uint32_t i = batch.firstIndex; i + 2 < end; i += 3) {
         const Vertex& a = verts[static_cast<size_t>(idx[i])];
         const Vertex& b = verts[static_cast<size_t>(idx[i + 1])];
         const Vertex& c = verts[static_cast<size_t>(idx[i + 2])];
-        SoftTriangle cell;
-        const bool own = cell.setUp(corner(i), corner(i + 1), corner(i + 2), color, u.width, u.height) &&
-                         !(uprightCorner(a, b, c) && ((i >= batch.firstIndex + 3 && halvesWith(i, i - 3)) ||
-                                                      (i + 5 < end && halvesWith(i, i + 3))));
-        if (!own) {
+        Cell& cell = cells_.emplace_back();
+        cell.own = cell.triangle.setUp(corner(i), corner(i + 1), corner(i + 2), color, u.width, u.height) &&
+                   !(uprightCorner(a, b, c) && ((i >= batch.firstIndex + 3 && halvesWith(i, i - 3)) ||
+                                                (i + 5 < end && halvesWith(i, i + 3))));
+        allOwn = allOwn && cell.own;
+    }
+    ++tiledBatches_;
+    const bool additive = batch.blend == BlendMode::Additive;
+    // All ours (the usual case): each cell mixed straight in, as no cell
+    // covers another.
+    if (allOwn) {
+        const SoftTarget target{static_cast<uint32_t*>(target_->pixels), target_->pitch, target_->w, target_->h};
+        for (const Cell& cell : cells_) cell.triangle.draw(target, clip, &picture, additive ? SoftMode::Additive : SoftMode::Normal);
+        ownTriangles_ += cells_.size();
+        return true;
+    }
+    layerIndices_.clear();
+    for (size_t k = 0; k < cells_.size(); ++k) {
+        const uint32_t i = batch.firstIndex + 3 * static_cast<uint32_t>(k);
+        if (!cells_[k].own) {
             layerIndices_.insert(layerIndices_.end(), {idx[i], idx[i + 1], idx[i + 2]});
             continue;
         }
         if (!layerIndices_.empty()) layBySdl(list, batch, u, clip);
-        cell.draw(layer, clip, &picture, SoftMode::Lay);
+        cells_[k].triangle.draw(layer, clip, &picture, SoftMode::Lay);
         ++ownTriangles_;
     }
     if (!layerIndices_.empty()) layBySdl(list, batch, u, clip);
     SDL_RenderFlush(renderer_);  // what is queued lands first
-    ++tiledBatches_;
-    const bool additive = batch.blend == BlendMode::Additive;
     const bool tinted = color != Color4B{255, 255, 255, 255};
     auto* to = static_cast<uint8_t*>(target_->pixels);
     auto* from = static_cast<uint8_t*>(layer_->pixels);
-    for (int y = box.y; y < box.y + box.h; ++y) {
-        auto* src = reinterpret_cast<uint32_t*>(from + static_cast<size_t>(y) * static_cast<size_t>(layer_->pitch)) + box.x;
-        auto* dst = reinterpret_cast<uint32_t*>(to + static_cast<size_t>(y) * static_cast<size_t>(target_->pitch)) + box.x;
+    // Outside the clip nothing was laid, and a clear texel mixes to nothing.
+    for (int y = clip.y; y < clip.y + clip.h; ++y) {
+        auto* src = reinterpret_cast<uint32_t*>(from + static_cast<size_t>(y) * static_cast<size_t>(layer_->pitch)) + clip.x;
+        auto* dst = reinterpret_cast<uint32_t*>(to + static_cast<size_t>(y) * static_cast<size_t>(target_->pitch)) + clip.x;
         const auto* bytes = reinterpret_cast<const uint8_t*>(src);
-        if (tinted) blendRowBest<false, true>(bytes, dst, box.w, color, additive);
-        else blendRowBest<false, false>(bytes, dst, box.w, color, additive);
-        std::memset(src, 0, static_cast<size_t>(box.w) * 4);  // clear for the next picture
+        if (tinted) blendRowBest<false, true>(bytes, dst, clip.w, color, additive);
+        else blendRowBest<false, false>(bytes, dst, clip.w, color, additive);
+        std::memset(src, 0, static_cast<size_t>(clip.w) * 4);  // clear for the next picture
     }
     return true;
 }

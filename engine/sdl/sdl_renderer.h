@@ -188,6 +188,11 @@ private:
     std::vector<int> cutIndices_;
     std::vector<int> layerIndices_;
     std::vector<SoftCorner> corners_;  // of a grid's cells
+    struct Cell {
+        SoftTriangle triangle;
+        bool own = false;  // false: SDL lays it
+    };
+    std::vector<Cell> cells_;  // of a grid's picture, set up
     // Tiled cells are laid here first; clear between uses.
     SDL_Surface* layer_ = nullptr;
     SDL_Renderer* layerRenderer_ = nullptr;

@@ -145,9 +145,19 @@ bool SdlWindowBackend::openSurfaceRenderer() {
     // GPU here is the software rasteriser this route avoids.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     surface_ = SDL_GetWindowSurface(window_);
-    // Drawn in the renderer's own format, where its copies are fastest, then
-    // sent in changed parts.
-    if (surface_) canvas_ = SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    // Drawn in the renderer's own format, where its copies are fastest. A
+    // window surface of 32-bit pixels with red, green and blue where that
+    // format has them is drawn into as it is (its fourth byte is not
+    // shown), so a frame needs no copying and only its damage is sent;
+    // any other is drawn into a canvas and copied over in changed parts.
+    drawsOnSurface_ = surface_ && !SDL_MUSTLOCK(surface_) && surface_->format->BytesPerPixel == 4 &&
+                      (surface_->format->format == SDL_PIXELFORMAT_RGB888 ||
+                       surface_->format->format == SDL_PIXELFORMAT_ARGB8888);
+    if (drawsOnSurface_)
+        canvas_ = SDL_CreateRGBSurfaceWithFormatFrom(surface_->pixels, surface_->w, surface_->h, 32, surface_->pitch,
+                                                     SDL_PIXELFORMAT_ARGB8888);
+    else if (surface_)
+        canvas_ = SDL_CreateRGBSurfaceWithFormat(0, surface_->w, surface_->h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (canvas_) sdlRenderer_ = SDL_CreateSoftwareRenderer(canvas_);
     if (!sdlRenderer_) {
         log("window: no surface renderer: %s", SDL_GetError());
@@ -169,6 +179,7 @@ std::vector<SDL_Rect> SdlWindowBackend::sendChanges(bool all, const std::vector<
     std::vector<SDL_Rect> areas;
     for (const SDL_Rect& r : within && !all ? *within : std::vector<SDL_Rect>{whole})
         if (SDL_Rect in; SDL_IntersectRect(&r, &whole, &in)) areas.push_back(in);
+    if (drawsOnSurface_) return areas;  // drawn where it is shown
     const bool sameLayout = !SDL_MUSTLOCK(surface_) && (surface_->format->format == SDL_PIXELFORMAT_RGB888 ||
                                                         surface_->format->format == SDL_PIXELFORMAT_ARGB8888);
     if (all || !sameLayout) {

@@ -87,7 +87,8 @@ private:
     bool openSurfaceRenderer();
     // Copies the parts of the canvas that differ from what the window shows
     // (or all of it) to the window surface, looking only inside `within`
-    // (canvas pixels) when given; the parts copied.
+    // (canvas pixels) when given; the parts to send. A canvas on the
+    // surface's own pixels is not copied: `within` is sent as it is.
     std::vector<SDL_Rect> sendChanges(bool all, const std::vector<SDL_Rect>* within);
     void updatePicture(const Size& design);
     void snapToShape(const Size& design);
@@ -96,6 +97,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // the window's, when not on the GPU
     SDL_Surface* canvas_ = nullptr;   // drawn into, then sent to surface_
+    bool drawsOnSurface_ = false;     // canvas_ is surface_'s own pixels
     SDL_Renderer* sdlRenderer_ = nullptr;
     std::unique_ptr<SdlRenderer> renderer_;
     std::vector<CaptureCallback> captures_;

@@ -93,6 +93,145 @@ T min3(T a, T b, T c) {
 inline bool uvInRange(float t) { return t >= -1.0f && t <= 2.0f; }  // false for NaN
 } // namespace
 
+namespace {
+// The texels along a row of a triangle, pixel after pixel: each a whole
+// step on from the last, and one texel more (or less) along an axis
+// whenever that axis's remainder passes the area. Remainders are kept less
+// the area, in [-area, 0), as a carry then shows as a sign turning. How
+// the steps go is the same on every row of a triangle (its plan); a row
+// only starts the walk at its first texel.
+class TexelWalk {
+public:
+    TexelWalk(const Quotient& byS, const Quotient& byT, int64_t stride, int64_t area) : area_(area) {
+        s_.unit = 1, t_.unit = stride;
+        // In runs when along both axes the odd steps are rare (a picture
+        // drawn near its own size and upright, as a grid's cells are):
+        // between two of them the texels are evenly spaced, mostly side by
+        // side, and copied as a row. A step's remainder over half the area
+        // is taken as one step more, less a texel now and then.
+        constexpr int64_t kShortest = 8;  // pixels a run is at least on average
+        auto turn = [&](Axis& a, const Quotient& by) {
+            const bool more = 2 * by.r > area;
+            a.dr = more ? by.r - area : by.r;
+            a.inverse = a.dr != 0 ? 1.0 / static_cast<double>(std::abs(a.dr)) : 0;
+            return by.q + (more ? 1 : 0);
+        };
+        const int64_t stepS = turn(s_, byS), stepT = turn(t_, byT);
+        runs_ = std::abs(s_.dr) * kShortest <= area && std::abs(t_.dr) * kShortest <= area;
+        if (runs_) {
+            step_ = stepT * stride + stepS;
+        } else {
+            s_.dr = byS.r, t_.dr = byT.r;
+            step_ = byT.q * stride + byS.q;
+        }
+    }
+    // A row starts at the pixel whose texel sums divided by the area are
+    // atS and atT.
+    void startRow(const Quotient& atS, const Quotient& atT) {
+        at_ = atT.q * t_.unit + atS.q;
+        s_.rest = atS.r - area_;
+        t_.rest = atT.r - area_;
+    }
+    // Where a row's texels go: laid into its pixels as they are, or
+    // mixed or added in with a colour.
+    struct Sink {
+        uint32_t* to;
+        SoftMode mode;
+        Color4B color;
+        // n texels side by side in the picture.
+        void span(const uint8_t* rgba, int n) {
+            if (mode == SoftMode::Lay) argbFromRgbaRow(rgba, to, n);
+            else blendRgbaRow(rgba, to, n, color, mode == SoftMode::Additive);
+            to += n;
+        }
+        // n texels gathered, as 0xAARRGGBB (laid: gathered in place).
+        void gathered(const uint32_t* argb, int n) {
+            if (mode != SoftMode::Lay) blendArgbRow(argb, to, n, color, mode == SoftMode::Additive);
+            to += n;
+        }
+        uint32_t* gatherInto(uint32_t* buffer) const { return mode == SoftMode::Lay ? to : buffer; }
+    };
+    // The row's next m pixels.
+    void next(const uint8_t* rgba, Sink& sink, int m) {
+        if (runs_) runs(rgba, sink, m);
+        else
+            while (m > 0) {
+                const int n = std::min(m, kChunk);
+                uint32_t* out = sink.gatherInto(buffer_);
+                steps(rgba, out, n);
+                sink.gathered(out, n);
+                m -= n;
+            }
+    }
+    // The texel the row's next pixel takes.
+    int64_t at() const { return at_; }
+
+private:
+    struct Axis {
+        int64_t rest = 0, dr = 0, unit = 1;  // remainder less the area, its change a pixel, a texel along the axis
+        double inverse = 0;                  // 1 / |dr|
+    };
+
+    // Pixel by pixel: the remainders' carries taken as masks, as branches on
+    // so irregular a pattern are mispredicted.
+    void steps(const uint8_t* rgba, uint32_t* out, int m) {
+        for (int k = 0; k < m; ++k) {
+            out[k] = argbOf(rgba + at_ * 4);
+            s_.rest += s_.dr;
+            t_.rest += t_.dr;
+            const int64_t carryS = ~(s_.rest >> 63), carryT = ~(t_.rest >> 63);
+            s_.rest -= area_ & carryS;
+            t_.rest -= area_ & carryT;
+            at_ += step_ + (carryS & 1) + (t_.unit & carryT);
+        }
+    }
+    // Pixels to the next odd step along the axis (at least one): it comes
+    // with the first pixel whose remainder reaches 0 (dr > 0), or falls
+    // below -area (dr < 0).
+    int64_t untilOdd(const Axis& a) const {
+        if (a.dr > 0) return quotient(-a.rest - 1, a.dr, a.inverse).q + 1;
+        if (a.dr < 0) return quotient(a.rest + area_, -a.dr, a.inverse).q + 1;
+        return INT64_MAX;
+    }
+    void runs(const uint8_t* rgba, Sink& sink, int m) {
+        int64_t toS = untilOdd(s_), toT = untilOdd(t_);
+        while (m > 0) {
+            const int64_t run = std::min<int64_t>({m, toS, toT, int64_t{kChunk}});
+            const int n = static_cast<int>(run);
+            if (step_ == 1) {
+                sink.span(rgba + at_ * 4, n);
+            } else {
+                uint32_t* out = sink.gatherInto(buffer_);
+                for (int k = 0; k < n; ++k) out[k] = argbOf(rgba + (at_ + k * step_) * 4);
+                sink.gathered(out, n);
+            }
+            m -= n;
+            at_ += run * step_;
+            s_.rest += run * s_.dr;
+            t_.rest += run * t_.dr;
+            toS -= run;
+            toT -= run;
+            auto odd = [&](Axis& a, int64_t& until) {
+                if (until != 0) return;
+                if (a.dr > 0) a.rest -= area_, at_ += a.unit;
+                else a.rest += area_, at_ -= a.unit;
+                until = untilOdd(a);
+            };
+            odd(s_, toS);
+            odd(t_, toT);
+        }
+    }
+
+    static constexpr int kChunk = 64;  // texels gathered at a time to be mixed in
+    uint32_t buffer_[kChunk];
+    Axis s_, t_;
+    int64_t at_ = 0;    // the texel's index in the picture
+    int64_t step_ = 0;  // in the index a pixel right, before the odd steps
+    int64_t area_;
+    bool runs_ = false;
+};
+} // namespace
+
 SoftCorner SoftCorner::of(const Vertex& v, int pictureWidth, int pictureHeight, SDL_Point origin) {
     SoftCorner c;
     if (!(std::fabs(v.x) <= SoftTriangle::kMaxCoordinate && std::fabs(v.y) <= SoftTriangle::kMaxCoordinate)) return c;
@@ -240,10 +379,8 @@ void SoftTriangle::draw(const SoftTarget& target, const SDL_Rect& clip, const So
         }
     }
     const Quotient byS = quotient(stepS, area_, inverse), byT = quotient(stepT, area_, inverse);
-    const int64_t texelStep = byT.q * stride + byS.q;  // in the texel index a pixel right, before carries
     const int64_t lastTexel = textured ? stride * picture->height - 1 : 0;
-    constexpr int kChunk = 64;
-    uint32_t texels[kChunk];
+    TexelWalk walk(byS, byT, stride, area_);
     for (int y = cy0; y < cy1;
          ++y, row[0] += stepY_[0], row[1] += stepY_[1], row[2] += stepY_[2], rowS += downS, rowT += downT) {
         int64_t first = 0, last = width;  // the covered span, in pixels from cx0
@@ -262,37 +399,17 @@ void SoftTriangle::draw(const SoftTarget& target, const SDL_Rect& clip, const So
         }
         const Quotient atS = quotient(rowS + first * stepS, area_, inverse);
         const Quotient atT = quotient(rowT + first * stepT, area_, inverse);
-        // The remainders are kept less the area, so a carry shows as a
-        // sign turning; the carries are taken without branching (they come
-        // as irregularly as the texel steps fall).
-        const int64_t area = area_;
-        int64_t restS = atS.r - area, restT = atT.r - area;
-        int64_t at = atT.q * stride + atS.q;  // the texel's index in the picture
+        walk.startRow(atS, atT);
         // The rows below are the next to be read, by this triangle and the
         // cells beside it: fetched ahead, a line at a time, while this row
         // is drawn (a large picture is not in the cache any more by the
         // next frame).
+        const int64_t at = walk.at();
         for (int64_t k = 0; k < n; k += 16) __builtin_prefetch(rgba + std::min(at + 2 * stride + k, lastTexel) * 4);
         __builtin_prefetch(rgba + std::min(at + n + 16, lastTexel) * 4);
         __builtin_prefetch(rgba + std::min(at + n + 32, lastTexel) * 4);
-        while (n > 0) {
-            const int m = std::min(n, kChunk);
-            uint32_t* out = mode == SoftMode::Lay ? to : texels;
-            for (int k = 0; k < m; ++k) {
-                out[k] = argbOf(rgba + at * 4);
-                restS += byS.r;
-                restT += byT.r;
-                // All ones where a remainder reached the area: masks, as
-                // branches on so irregular a pattern are mispredicted.
-                const int64_t carryS = ~(restS >> 63), carryT = ~(restT >> 63);
-                restS -= area & carryS;
-                restT -= area & carryT;
-                at += texelStep + (carryS & 1) + (stride & carryT);
-            }
-            if (mode != SoftMode::Lay) blendArgbRow(texels, to, m, color_, additive);
-            to += m;
-            n -= m;
-        }
+        TexelWalk::Sink sink{to, mode, color_};
+        walk.next(rgba, sink, n);
     }
 }
 

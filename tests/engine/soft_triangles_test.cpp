@@ -128,7 +128,7 @@ struct Scenario {
     SoftMode mode;
     bool textured, tinted;
     int pictureMax;          // largest picture side
-    enum { RandomUv, CornersUv, FlippedUv, ExactEdgesUv, CellUv } uv;
+    enum { RandomUv, CornersUv, FlippedUv, ExactEdgesUv, CellUv, NearSizeUv } uv;
 };
 
 Color4B randomColour(std::mt19937& rng, bool tinted) {
@@ -140,13 +140,38 @@ Color4B randomColour(std::mt19937& rng, bool tinted) {
     return c;
 }
 
-std::vector<Tri> randomTriangles(std::mt19937& rng, const Scenario& sc, int count) {
+// A cell of a picture drawn at about its own size: an upright quad's half,
+// its corners a pixel or so off, its texels 2 % larger or smaller than the
+// pixels, as the waves grid draws the title.
+Tri nearSizeCell(std::mt19937& rng, const Scenario& sc, const Picture& picture, Color4B c) {
+    std::uniform_real_distribution<float> pos(sc.from, sc.to), size(sc.minSize, sc.maxSize), unit(0, 1);
+    auto jitter = [&](float by) { return (unit(rng) * 2 - 1) * by; };
+    const float x = pos(rng), y = pos(rng), w = size(rng), h = size(rng);
+    const float scaleS = 1 + jitter(0.02f), scaleT = 1 + jitter(0.02f);
+    const float s0 = unit(rng) * std::max(0.0f, static_cast<float>(picture.w) - w * 1.05f - 2);
+    const float t0 = unit(rng) * std::max(0.0f, static_cast<float>(picture.h) - h * 1.05f - 2);
+    const bool firstHalf = rng() % 2 == 0;
+    const float corners[3][2] = {{firstHalf ? 0 : w, firstHalf ? 0 : h}, {w, 0}, {0, h}};
+    Tri t;
+    for (int i = 0; i < 3; ++i) {
+        const float dx = corners[i][0] + jitter(1.5f), dy = corners[i][1] + jitter(1.5f);
+        t.v[i] = {x + dx, y + dy, c, (s0 + std::max(0.0f, dx) * scaleS) / static_cast<float>(picture.w),
+                  (t0 + std::max(0.0f, dy) * scaleT) / static_cast<float>(picture.h)};
+    }
+    return t;
+}
+
+std::vector<Tri> randomTriangles(std::mt19937& rng, const Scenario& sc, const Picture& picture, int count) {
     std::uniform_real_distribution<float> pos(sc.from, sc.to), size(sc.minSize, sc.maxSize), unit(0, 1);
     std::vector<Tri> tris;
     for (int n = 0; n < count; ++n) {
         Tri t;
         const float x = pos(rng), y = pos(rng);
         const Color4B c = randomColour(rng, sc.tinted);
+        if (sc.uv == Scenario::NearSizeUv) {
+            tris.push_back(nearSizeCell(rng, sc, picture, c));
+            continue;
+        }
         for (int i = 0; i < 3; ++i) {
             Vertex& v = t.v[i];
             v.x = i == 0 ? x : x + (unit(rng) * 2 - 1) * size(rng);
@@ -170,6 +195,7 @@ std::vector<Tri> randomTriangles(std::mt19937& rng, const Scenario& sc, int coun
                 v.u = (static_cast<float>(rng() % 40) + (i == 1 ? 1.0f : 0.0f)) / 40.0f;
                 v.v = (static_cast<float>(rng() % 40) + (i == 2 ? 1.0f : 0.0f)) / 40.0f;
                 break;
+            case Scenario::NearSizeUv: break;
             }
         }
         tris.push_back(t);
@@ -189,6 +215,9 @@ TEST_F(SoftTrianglesTest, DrawsTheSamePixelsAsSdl) {
         {"flipped, added", -20, kW + 20, 4, 60, SoftMode::Additive, true, true, 64, Scenario::FlippedUv},
         {"random uvs, mixed untinted", -30, kW + 30, 1, 90, SoftMode::Normal, true, false, 300, Scenario::RandomUv},
         {"random uvs, tinted, added", -30, kW + 30, 1, 90, SoftMode::Additive, true, true, 300, Scenario::RandomUv},
+        {"cells near their picture's size, laid", -10, kW, 6, 40, SoftMode::Lay, true, false, 160, Scenario::NearSizeUv},
+        {"near-size cells, tinted, mixed", -10, kW, 6, 40, SoftMode::Normal, true, true, 160, Scenario::NearSizeUv},
+        {"near-size cells, added", -10, kW, 6, 40, SoftMode::Additive, true, true, 160, Scenario::NearSizeUv},
         {"uvs on texel boundaries, laid", -10, kW + 10, 2, 40, SoftMode::Lay, true, false, 33, Scenario::ExactEdgesUv},
         {"tiny, one pixel or none", 0, kW, 0, 1.5f, SoftMode::Normal, true, true, 16, Scenario::RandomUv},
         {"far larger than the target", -600, 600, 200, 900, SoftMode::Normal, true, true, 48, Scenario::RandomUv},
@@ -199,12 +228,13 @@ TEST_F(SoftTrianglesTest, DrawsTheSamePixelsAsSdl) {
         for (const Scenario& sc : scenarios) {
             SCOPED_TRACE(std::string(sc.name) + ", seed " + std::to_string(seed));
             std::mt19937 rng(seed);
-            const Picture picture =
-                sc.textured ? randomPicture(rng, 1 + static_cast<int>(rng() % static_cast<unsigned>(sc.pictureMax)),
-                                            1 + static_cast<int>(rng() % static_cast<unsigned>(sc.pictureMax)))
-                            : Picture{};
+            // Near-size cells need a picture larger than themselves.
+            const int least = sc.uv == Scenario::NearSizeUv ? sc.pictureMax / 2 : 1;
+            auto side = [&] { return least + static_cast<int>(rng() % static_cast<unsigned>(sc.pictureMax - least + 1)); };
+            const int pw = sc.textured ? side() : 0, ph = sc.textured ? side() : 0;
+            const Picture picture = sc.textured ? randomPicture(rng, pw, ph) : Picture{};
             const std::vector<uint32_t> ground = randomGround(rng);
-            const std::vector<Tri> tris = randomTriangles(rng, sc, 120);
+            const std::vector<Tri> tris = randomTriangles(rng, sc, picture, 120);
             Surface sdl(ground), ours(ground);
             drawWithSdl(sdl, sc.textured ? &picture : nullptr, tris, sc.mode);
             EXPECT_EQ(drawOurs(ours, sc.textured ? &picture : nullptr, tris, sc.mode), 0u);
@@ -254,13 +284,16 @@ TEST_F(SoftTrianglesTest, EdgesAndCornersLandWhereSdlPutsThem) {
 // letterbox bars and a redrawn region are: the pixels inside the clip are
 // SDL's, and those of an unclipped draw; nothing lands outside it.
 TEST_F(SoftTrianglesTest, HonoursTheViewportAndTheClipExactly) {
-    const Scenario sc{"", -20, kW, 2, 50, SoftMode::Normal, true, true, 40, Scenario::RandomUv};
-    for (unsigned seed : {11u, 12u, 13u, 14u}) {
+    for (unsigned seed : {11u, 12u, 13u, 14u, 15u, 16u}) {
         SCOPED_TRACE("seed " + std::to_string(seed));
+        // Random triangles, and cells near their picture's size (laid in runs).
+        const bool cells = seed > 13;
+        const Scenario sc{"", -20, kW, cells ? 6.0f : 2.0f, cells ? 40.0f : 50.0f, SoftMode::Normal, true, true, 0,
+                          cells ? Scenario::NearSizeUv : Scenario::RandomUv};
         std::mt19937 rng(seed);
-        const Picture picture = randomPicture(rng, 40, 31);
+        const Picture picture = cells ? randomPicture(rng, 130, 110) : randomPicture(rng, 40, 31);
         const std::vector<uint32_t> ground = randomGround(rng);
-        const std::vector<Tri> tris = randomTriangles(rng, sc, 60);
+        const std::vector<Tri> tris = randomTriangles(rng, sc, picture, 60);
         const SDL_Rect viewport{static_cast<int>(rng() % 12), static_cast<int>(rng() % 12), 70, 60};
         const SDL_Rect clip{static_cast<int>(rng() % 30), static_cast<int>(rng() % 30), 5 + static_cast<int>(rng() % 40),
                             5 + static_cast<int>(rng() % 40)};  // viewport pixels, as SDL takes it
