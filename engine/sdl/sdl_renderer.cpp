@@ -620,11 +620,10 @@ MZ_AVX2 int fillRowx(uint32_t* to, int n, Color4B color, bool additive) {
 // mask: the short spans of a grid's cells (a dozen pixels) then take one
 // load and one store, not a pixel at a time.
 #define MZ_AVX512 __attribute__((target("avx512f,avx512bw")))
+// Bytes 2, 1, 0, 3 of each pixel: red and blue swapped.
+MZ_AVX512 inline __m512i swapOrderz() { return _mm512_set4_epi32(0x0f0c0d0e, 0x0b08090a, 0x07040506, 0x03000102); }
 MZ_AVX512 void swapRowz(const uint8_t* from, uint32_t* to, int n) {
-    // Per pixel, bytes 2, 1, 0, 3: as numbers, 0x03000102 more by 0x04040404 a pixel.
-    const __m512i order = _mm512_add_epi32(_mm512_set1_epi32(0x03000102),
-                                           _mm512_mullo_epi32(_mm512_set_epi32(3, 2, 1, 0, 3, 2, 1, 0, 3, 2, 1, 0, 3, 2, 1, 0),
-                                                              _mm512_set1_epi32(0x04040404)));
+    const __m512i order = swapOrderz();
     int x = 0;
     for (; x + 16 <= n; x += 16)
         _mm512_storeu_si512(to + x, _mm512_shuffle_epi8(_mm512_loadu_si512(from + static_cast<size_t>(x) * 4), order));
@@ -661,9 +660,7 @@ MZ_AVX512 void blendRowz(const uint8_t* from, uint32_t* to, int n, Color4B mod, 
     const __m512i mod16 = _mm512_set1_epi64(static_cast<long long>(uint64_t{mod.b} | uint64_t{mod.g} << 16 |
                                                                    uint64_t{mod.r} << 32 | uint64_t{mod.a} << 48));
     const __m512i alphaBytes = _mm512_set1_epi32(static_cast<int>(0xff000000u));
-    const __m512i order = _mm512_add_epi32(_mm512_set1_epi32(0x03000102),
-                                           _mm512_mullo_epi32(_mm512_set_epi32(3, 2, 1, 0, 3, 2, 1, 0, 3, 2, 1, 0, 3, 2, 1, 0),
-                                                              _mm512_set1_epi32(0x04040404)));
+    const __m512i order = swapOrderz();
     const bool opaqueCopies = !kTinted && !additive;
     for (int x = 0; x < n; x += 16) {
         const __mmask16 lanes = n - x >= 16 ? __mmask16{0xffff} : static_cast<__mmask16>((1u << (n - x)) - 1);
@@ -687,6 +684,7 @@ MZ_AVX512 void blendRowz(const uint8_t* from, uint32_t* to, int n, Color4B mod, 
         _mm512_mask_storeu_epi32(to + x, lanes, out);
     }
 }
+MZ_AVX512 void layRowz(const uint8_t* from, uint32_t* to, int n, Color4B, bool) { swapRowz(from, to, n); }
 #undef MZ_AVX512
 
 const bool kAvx2 = __builtin_cpu_supports("avx2");
@@ -788,6 +786,19 @@ void copyRowBest(const uint8_t* from, uint32_t* to, int n) {
 } // namespace
 
 void argbFromRgbaRow(const uint8_t* from, uint32_t* to, int n) { copyRowBest<true>(from, to, n); }
+
+RgbaRow rgbaRowFor(bool lay, Color4B mod) {
+    const bool tinted = mod != Color4B{255, 255, 255, 255};
+#ifdef MZ_HAVE_AVX2_ROWS
+    if (lay && kAvx512) return layRowz;
+#endif
+    if (lay) return [](const uint8_t* from, uint32_t* to, int n, Color4B, bool) { copyRowBest<true>(from, to, n); };
+#ifdef MZ_HAVE_AVX2_ROWS
+    if (kAvx512) return tinted ? blendRowz<true, true> : blendRowz<true, false>;
+    if (kAvx2) return tinted ? blendRowx<true, true> : blendRowx<true, false>;
+#endif
+    return tinted ? blendRow<true, true> : blendRow<true, false>;
+}
 
 void blendRgbaRow(const uint8_t* from, uint32_t* to, int n, Color4B mod, bool additive) {
     if (mod == Color4B{255, 255, 255, 255}) blendRowBest<true, false>(from, to, n, mod, additive);

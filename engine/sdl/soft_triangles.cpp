@@ -6,6 +6,11 @@
 
 #include "engine/sdl/pixel_rows.h"
 
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define MZ_HAVE_WIDE_STEPS 1
+#endif
+
 namespace mz {
 
 namespace {
@@ -138,10 +143,10 @@ public:
         uint32_t* to;
         SoftMode mode;
         Color4B color;
+        RgbaRow spanRow;  // rgbaRowFor(mode == Lay, color)
         // n texels side by side in the picture.
         void span(const uint8_t* rgba, int n) {
-            if (mode == SoftMode::Lay) argbFromRgbaRow(rgba, to, n);
-            else blendRgbaRow(rgba, to, n, color, mode == SoftMode::Additive);
+            spanRow(rgba, to, n, color, mode == SoftMode::Additive);
             to += n;
         }
         // n texels gathered, as 0xAARRGGBB (laid: gathered in place).
@@ -172,9 +177,76 @@ private:
         double inverse = 0;                  // 1 / |dr|
     };
 
+    void steps(const uint8_t* rgba, uint32_t* out, int m) {
+#ifdef MZ_HAVE_WIDE_STEPS
+        if (kWide && m >= 8) {  // shorter rows cost more set up than they save
+            stepsWide(rgba, out, m);
+            return;
+        }
+#endif
+        stepsOneByOne(rgba, out, m);
+    }
+#ifdef MZ_HAVE_WIDE_STEPS
+    // Sixteen pixels at a time where the machine has AVX-512: the carries
+    // up to pixel k are (remainder + area + k * dr) / area, in doubles
+    // (exact here: every sum is a whole number far below 2^53), put right
+    // by one where the product rounded across a whole number; the texels
+    // gathered under a mask.
+    static inline const bool kWide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+#if !defined(__clang__)
+    // GCC 12's AVX-512 intrinsics start from "undefined" vectors, which its
+    // own flow analysis then takes for values used uninitialised.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+    __attribute__((target("avx512f,avx512bw"))) static inline __m512d carriesAt(__m512d ks, __m512d rest, __m512d dr,
+                                                                                __m512d area, __m512d inverse) {
+        const __m512d one = _mm512_set1_pd(1), zero = _mm512_setzero_pd();
+        const __m512d x = _mm512_fmadd_pd(ks, dr, rest);
+        __m512d q = _mm512_mask_roundscale_pd(zero, 0xff, _mm512_mul_pd(x, inverse), _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
+        const __m512d r = _mm512_fnmadd_pd(q, area, x);
+        q = _mm512_mask_sub_pd(q, _mm512_cmp_pd_mask(r, zero, _CMP_LT_OQ), q, one);
+        return _mm512_mask_add_pd(q, _mm512_cmp_pd_mask(r, area, _CMP_GE_OQ), q, one);
+    }
+    __attribute__((target("avx512f,avx512bw"))) static inline __m256i indicesAt(
+        double k, double at, double step, double unitT, __m512d restS, __m512d drS, __m512d restT, __m512d drT,
+        __m512d area, __m512d inverse) {
+        const __m512d ks = _mm512_add_pd(_mm512_set1_pd(k), _mm512_set_pd(7, 6, 5, 4, 3, 2, 1, 0));
+        const __m512d cs = carriesAt(ks, restS, drS, area, inverse), ct = carriesAt(ks, restT, drT, area, inverse);
+        const __m512d index = _mm512_fmadd_pd(ct, _mm512_set1_pd(unitT),
+                                              _mm512_add_pd(_mm512_fmadd_pd(ks, _mm512_set1_pd(step), _mm512_set1_pd(at)), cs));
+        return _mm512_cvtpd_epi32(index);
+    }
+    __attribute__((target("avx512f,avx512bw"))) void stepsWide(const uint8_t* rgba, uint32_t* out, int m) {
+        const double area = static_cast<double>(area_);
+        const __m512d areas = _mm512_set1_pd(area), inverse = _mm512_set1_pd(1.0 / area);
+        const __m512d restS = _mm512_set1_pd(static_cast<double>(s_.rest + area_)), drS = _mm512_set1_pd(static_cast<double>(s_.dr));
+        const __m512d restT = _mm512_set1_pd(static_cast<double>(t_.rest + area_)), drT = _mm512_set1_pd(static_cast<double>(t_.dr));
+        const double at = static_cast<double>(at_), step = static_cast<double>(step_), unitT = static_cast<double>(t_.unit);
+        const __m512i order = _mm512_set4_epi32(0x0f0c0d0e, 0x0b08090a, 0x07040506, 0x03000102);
+        for (int k = 0; k < m; k += 16) {
+            const __mmask16 lanes = m - k >= 16 ? __mmask16{0xffff} : static_cast<__mmask16>((1u << (m - k)) - 1);
+            const __m512i index = _mm512_inserti64x4(
+                _mm512_castsi256_si512(indicesAt(k, at, step, unitT, restS, drS, restT, drT, areas, inverse)),
+                indicesAt(k + 8, at, step, unitT, restS, drS, restT, drT, areas, inverse), 1);
+            const __m512i texels = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), lanes, index, rgba, 4);
+            _mm512_mask_storeu_epi32(out + k, lanes, _mm512_shuffle_epi8(texels, order));
+        }
+        // Where the walk stands after the m pixels, as one by one would leave it.
+        const double inverseArea = 1.0 / area;
+        const Quotient byS = quotient(s_.rest + area_ + m * s_.dr, area_, inverseArea);
+        const Quotient byT = quotient(t_.rest + area_ + m * t_.dr, area_, inverseArea);
+        at_ += m * step_ + byS.q + t_.unit * byT.q;
+        s_.rest = byS.r - area_;
+        t_.rest = byT.r - area_;
+    }
+#if !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
     // Pixel by pixel: the remainders' carries taken as masks, as branches on
     // so irregular a pattern are mispredicted.
-    void steps(const uint8_t* rgba, uint32_t* out, int m) {
+    void stepsOneByOne(const uint8_t* rgba, uint32_t* out, int m) {
         for (int k = 0; k < m; ++k) {
             out[k] = argbOf(rgba + at_ * 4);
             s_.rest += s_.dr;
@@ -193,7 +265,22 @@ private:
         if (a.dr < 0) return quotient(a.rest + area_, -a.dr, a.inverse).q + 1;
         return INT64_MAX;
     }
+    // Whether the axis takes no odd step within the next m pixels.
+    bool evenFor(const Axis& a, int64_t m) const {
+        return a.dr >= 0 ? a.rest + (m - 1) * a.dr < 0 : a.rest + (m - 1) * a.dr >= -area_;
+    }
     void runs(const uint8_t* rgba, Sink& sink, int m) {
+        // Most rows of a grid's cell are shorter than a run: one span.
+        if (step_ == 1 && m <= kChunk && evenFor(s_, m) && evenFor(t_, m)) {
+            sink.span(rgba + at_ * 4, m);
+            at_ += m;
+            for (Axis* a : {&s_, &t_}) {  // the step after the last pixel, kept for a walk that goes on
+                a->rest += m * a->dr;
+                if (a->rest >= 0) a->rest -= area_, at_ += a->unit;
+                else if (a->rest < -area_) a->rest += area_, at_ -= a->unit;
+            }
+            return;
+        }
         int64_t toS = untilOdd(s_), toT = untilOdd(t_);
         while (m > 0) {
             const int64_t run = std::min<int64_t>({m, toS, toT, int64_t{kChunk}});
@@ -381,6 +468,7 @@ void SoftTriangle::draw(const SoftTarget& target, const SDL_Rect& clip, const So
     const Quotient byS = quotient(stepS, area_, inverse), byT = quotient(stepT, area_, inverse);
     const int64_t lastTexel = textured ? stride * picture->height - 1 : 0;
     TexelWalk walk(byS, byT, stride, area_);
+    const RgbaRow spanRow = rgbaRowFor(mode == SoftMode::Lay, color_);
     for (int y = cy0; y < cy1;
          ++y, row[0] += stepY_[0], row[1] += stepY_[1], row[2] += stepY_[2], rowS += downS, rowT += downT) {
         int64_t first = 0, last = width;  // the covered span, in pixels from cx0
@@ -408,7 +496,7 @@ void SoftTriangle::draw(const SoftTarget& target, const SDL_Rect& clip, const So
         for (int64_t k = 0; k < n; k += 16) __builtin_prefetch(rgba + std::min(at + 2 * stride + k, lastTexel) * 4);
         __builtin_prefetch(rgba + std::min(at + n + 16, lastTexel) * 4);
         __builtin_prefetch(rgba + std::min(at + n + 32, lastTexel) * 4);
-        TexelWalk::Sink sink{to, mode, color_};
+        TexelWalk::Sink sink{to, mode, color_, spanRow};
         walk.next(rgba, sink, n);
     }
 }
