@@ -906,6 +906,15 @@ bool SdlRenderer::copyDirect(const Texture& texture, const Uploaded& u, const SD
         if (perRow) stretchRow(u, src, h, y - dy, flipY);
         else from += static_cast<size_t>(y - dy) * stride + static_cast<size_t>(x0 - dx) * 4;
         uint32_t* to = reinterpret_cast<uint32_t*>(base + static_cast<size_t>(y) * static_cast<size_t>(target_->pitch)) + x0;
+        if (y + 2 < y1) {
+            // The starts of the rows two below, where the machine's own
+            // fetching ahead along a row has to begin again.
+            const auto* below = reinterpret_cast<const uint8_t*>(to) + 2 * static_cast<size_t>(target_->pitch);
+            for (int k = 0; k < 4 && k * 16 < n; ++k) {
+                __builtin_prefetch(below + 64 * k, 1);
+                if (!perRow) __builtin_prefetch(from + 2 * stride + 64 * static_cast<size_t>(k));
+            }
+        }
         if (plain) rgba ? copyRowBest<true>(from, to, n) : copyRowBest<false>(from, to, n);
         else if (tinted) rgba ? blendRowBest<true, true>(from, to, n, mod, additive) : blendRowBest<false, true>(from, to, n, mod, additive);
         else rgba ? blendRowBest<true, false>(from, to, n, mod, additive) : blendRowBest<false, false>(from, to, n, mod, additive);

@@ -283,7 +283,7 @@ private:
         }
         int64_t toS = untilOdd(s_), toT = untilOdd(t_);
         while (m > 0) {
-            const int64_t run = std::min<int64_t>({m, toS, toT, int64_t{kChunk}});
+            const int64_t run = std::min(std::min<int64_t>(m, kChunk), std::min(toS, toT));
             const int n = static_cast<int>(run);
             if (step_ == 1) {
                 sink.span(rgba + at_ * 4, n);
