@@ -4,15 +4,18 @@
 // (on a software rasteriser: drawing into the window surface, only the
 // changed parts sent).
 //
-//   window_idle_bench [--scene NAME] [--seconds S] [--warmup S] [--tap X Y]
+//   window_idle_bench [--scene NAME] [--seconds S] [--warmup S] [--tap X Y] [--rounds N]
 //
 // Defaults: MainMenu, 10 s measured after 6 s. --tap touches the scene at
 // design point X, Y (origin bottom left) a second into the warm-up: the
 // main menu's privacy window closed with its OK button (480 203), as a
-// player who has seen it finds the menu. Needs a display (xvfb-run).
+// player who has seen it finds the menu. --rounds measures the loop and
+// the scene in turns N times and gives the middle ratio too: on a shared
+// machine one pair can be off by a third. Needs a display (xvfb-run).
 #include <SDL.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -116,18 +119,20 @@ int main(int argc, char** argv) {
     std::string scene = "MainMenu";
     double seconds = 10, warmup = 6;
     std::optional<mz::Vec2> tap;
+    int rounds = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--scene" && i + 1 < argc) scene = argv[++i];
         else if (a == "--seconds" && i + 1 < argc) seconds = std::stod(argv[++i]);
         else if (a == "--warmup" && i + 1 < argc) warmup = std::stod(argv[++i]);
+        else if (a == "--rounds" && i + 1 < argc) rounds = std::max(1, std::stoi(argv[++i]));
         else if (a == "--tap" && i + 2 < argc) {
             const float x = std::stof(argv[i + 1]), y = std::stof(argv[i + 2]);
             tap = mz::Vec2{x, y};
             i += 2;
         }
         else {
-            std::fprintf(stderr, "usage: window_idle_bench [--scene NAME] [--seconds S] [--warmup S] [--tap X Y]\n");
+            std::fprintf(stderr, "usage: window_idle_bench [--scene NAME] [--seconds S] [--warmup S] [--tap X Y] [--rounds N]\n");
             return 2;
         }
     }
@@ -135,14 +140,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no display: %s\n", SDL_GetError());
         return 1;
     }
-    const double bare = bareLoop(2, seconds);
-    const double game = sceneInWindow(scene, warmup, seconds, tap);
-    if (bare <= 0 || game < 0) {
-        std::fprintf(stderr, "no window\n");
-        return 1;
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) {
+        const double bare = bareLoop(2, seconds);
+        const double game = sceneInWindow(scene, warmup, seconds, tap);
+        if (bare <= 0 || game < 0) {
+            std::fprintf(stderr, "no window\n");
+            return 1;
+        }
+        std::printf("bare loop into the window's pixels: %.1f %% of a core\n", bare * 100);
+        std::printf("%s waiting: %.1f %% of a core, %.2fx the bare loop\n", scene.c_str(), game * 100, game / bare);
+        ratios.push_back(game / bare);
     }
-    std::printf("bare loop into the window's pixels: %.1f %% of a core\n", bare * 100);
-    std::printf("%s waiting: %.1f %% of a core, %.2fx the bare loop\n", scene.c_str(), game * 100, game / bare);
+    if (rounds > 1) {
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("%s over %d rounds: %.2f-%.2fx, middle %.2fx\n", scene.c_str(), rounds, ratios.front(), ratios.back(),
+                    ratios[ratios.size() / 2]);
+    }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return 0;
 }
