@@ -950,26 +950,6 @@ bool SdlRenderer::drawTiled(const DrawList& list, const DrawBatch& batch, Upload
                          static_cast<int>(std::clamp(std::ceil(y1) - std::floor(y0), 0.0f, 2e6f)) + 3};
     SDL_Rect box;
     if (!SDL_IntersectRect(&cells, &clip_, &box)) return true;
-    if (layer_ && (layer_->w != target_->w || layer_->h != target_->h)) {
-        for (auto& [id, other] : textures_) {
-            if (other.layerTexture) SDL_DestroyTexture(other.layerTexture);
-            other.layerTexture = nullptr;
-        }
-        SDL_DestroyRenderer(layerRenderer_);
-        SDL_FreeSurface(layer_);
-        layerRenderer_ = nullptr;
-        layer_ = nullptr;
-    }
-    if (!layer_) {
-        layer_ = SDL_CreateRGBSurfaceWithFormat(0, target_->w, target_->h, 32, SDL_PIXELFORMAT_ARGB8888);
-        layerRenderer_ = layer_ ? SDL_CreateSoftwareRenderer(layer_) : nullptr;
-        if (!layerRenderer_) {
-            if (layer_) SDL_FreeSurface(layer_);
-            layer_ = nullptr;
-            return false;
-        }
-        SDL_FillRect(layer_, nullptr, 0);
-    }
     // No cell covers another, so blending each cell is the same as laying
     // them all into a clear layer and mixing that in with the picture's
     // colour. The cells are drawn here with the texels SDL's triangles
@@ -980,7 +960,6 @@ bool SdlRenderer::drawTiled(const DrawList& list, const DrawBatch& batch, Upload
     SDL_Rect clip;
     const SDL_Rect within = drawClip();
     if (!SDL_IntersectRect(&box, &within, &clip)) return true;
-    const SoftTarget layer{static_cast<uint32_t*>(layer_->pixels), layer_->pitch, layer_->w, layer_->h};
     const SoftPicture picture{u.pixels->data(), u.width, u.height};
     const SDL_Point origin{viewport_.x, viewport_.y};
     auto halvesWith = [&](uint32_t i, uint32_t j) {
@@ -1020,6 +999,8 @@ bool SdlRenderer::drawTiled(const DrawList& list, const DrawBatch& batch, Upload
         ownTriangles_ += cells_.size();
         return true;
     }
+    if (!holdLayer()) return false;
+    const SoftTarget layer{static_cast<uint32_t*>(layer_->pixels), layer_->pitch, layer_->w, layer_->h};
     layerIndices_.clear();
     for (size_t k = 0; k < cells_.size(); ++k) {
         const uint32_t i = batch.firstIndex + 3 * static_cast<uint32_t>(k);
@@ -1044,6 +1025,30 @@ bool SdlRenderer::drawTiled(const DrawList& list, const DrawBatch& batch, Upload
         if (tinted) blendRowBest<false, true>(bytes, dst, clip.w, color, additive);
         else blendRowBest<false, false>(bytes, dst, clip.w, color, additive);
         std::memset(src, 0, static_cast<size_t>(clip.w) * 4);  // clear for the next picture
+    }
+    return true;
+}
+
+bool SdlRenderer::holdLayer() {
+    if (layer_ && (layer_->w != target_->w || layer_->h != target_->h)) {
+        for (auto& [id, other] : textures_) {
+            if (other.layerTexture) SDL_DestroyTexture(other.layerTexture);
+            other.layerTexture = nullptr;
+        }
+        SDL_DestroyRenderer(layerRenderer_);
+        SDL_FreeSurface(layer_);
+        layerRenderer_ = nullptr;
+        layer_ = nullptr;
+    }
+    if (!layer_) {
+        layer_ = SDL_CreateRGBSurfaceWithFormat(0, target_->w, target_->h, 32, SDL_PIXELFORMAT_ARGB8888);
+        layerRenderer_ = layer_ ? SDL_CreateSoftwareRenderer(layer_) : nullptr;
+        if (!layerRenderer_) {
+            if (layer_) SDL_FreeSurface(layer_);
+            layer_ = nullptr;
+            return false;
+        }
+        SDL_FillRect(layer_, nullptr, 0);
     }
     return true;
 }

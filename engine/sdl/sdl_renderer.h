@@ -111,6 +111,9 @@ private:
     // A tiled batch of one colour (a grid's cells), drawn through the
     // layer; false when it is not one this does.
     bool drawTiled(const DrawList& list, const DrawBatch& batch, Uploaded& u);
+    // A clear layer the target's size for a grid's cells (made when first
+    // needed, again when the target's size changes); false if it cannot be.
+    bool holdLayer();
     // Lays the cells waiting in layerIndices_ into the layer with SDL's
     // unblended triangles, inside `clip` (target pixels).
     void layBySdl(const DrawList& list, const DrawBatch& batch, Uploaded& u, const SDL_Rect& clip);

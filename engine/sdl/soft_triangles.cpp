@@ -271,7 +271,7 @@ private:
     }
     void runs(const uint8_t* rgba, Sink& sink, int m) {
         // Most rows of a grid's cell are shorter than a run: one span.
-        if (step_ == 1 && m <= kChunk && evenFor(s_, m) && evenFor(t_, m)) {
+        if (step_ == 1 && evenFor(s_, m) && evenFor(t_, m)) {
             sink.span(rgba + at_ * 4, m);
             at_ += m;
             for (Axis* a : {&s_, &t_}) {  // the step after the last pixel, kept for a walk that goes on
@@ -283,7 +283,8 @@ private:
         }
         int64_t toS = untilOdd(s_), toT = untilOdd(t_);
         while (m > 0) {
-            const int64_t run = std::min(std::min<int64_t>(m, kChunk), std::min(toS, toT));
+            int64_t run = std::min<int64_t>(m, std::min(toS, toT));
+            if (step_ != 1) run = std::min<int64_t>(run, kChunk);  // gathered into the buffer
             const int n = static_cast<int>(run);
             if (step_ == 1) {
                 sink.span(rgba + at_ * 4, n);
