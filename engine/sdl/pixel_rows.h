@@ -11,14 +11,12 @@ namespace mz {
 
 // `from` and `to` are 0xAARRGGBB; `additive` adds instead of mixing.
 void blendArgbRow(const uint32_t* from, uint32_t* to, int n, Color4B mod, bool additive);
-// The same from the engine's RGBA texels.
-void blendRgbaRow(const uint8_t* from, uint32_t* to, int n, Color4B mod, bool additive);
-// The engine's RGBA texels as 0xAARRGGBB pixels.
-void argbFromRgbaRow(const uint8_t* from, uint32_t* to, int n);
 // A row of RGBA texels into 0xAARRGGBB pixels, laid as they are or
 // blended with `mod`: the widest the machine runs, chosen once for many
 // short rows.
 using RgbaRow = void (*)(const uint8_t* from, uint32_t* to, int n, Color4B mod, bool additive);
 RgbaRow rgbaRowFor(bool lay, Color4B mod);
+// Whether the machine runs the rows sixteen pixels at a time (AVX-512).
+bool sixteenPixelRows();
 
 } // namespace mz

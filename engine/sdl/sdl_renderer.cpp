@@ -16,6 +16,17 @@
 
 namespace mz {
 
+// Asked for by other files' constants at start-up too, so worked out on
+// first use rather than as a constant of its own.
+bool sixteenPixelRows() {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return wide;
+#else
+    return false;
+#endif
+}
+
 namespace {
 template <bool kRgba>
 void copyRow(const uint8_t* from, uint32_t* to, int n);
@@ -688,7 +699,7 @@ MZ_AVX512 void layRowz(const uint8_t* from, uint32_t* to, int n, Color4B, bool) 
 #undef MZ_AVX512
 
 const bool kAvx2 = __builtin_cpu_supports("avx2");
-const bool kAvx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+const bool kAvx512 = sixteenPixelRows();
 #endif
 
 // An opaque untinted row: the pixels as they are, red and blue swapped
@@ -785,8 +796,6 @@ void copyRowBest(const uint8_t* from, uint32_t* to, int n) {
 }
 } // namespace
 
-void argbFromRgbaRow(const uint8_t* from, uint32_t* to, int n) { copyRowBest<true>(from, to, n); }
-
 RgbaRow rgbaRowFor(bool lay, Color4B mod) {
     const bool tinted = mod != Color4B{255, 255, 255, 255};
 #ifdef MZ_HAVE_AVX2_ROWS
@@ -798,11 +807,6 @@ RgbaRow rgbaRowFor(bool lay, Color4B mod) {
     if (kAvx2) return tinted ? blendRowx<true, true> : blendRowx<true, false>;
 #endif
     return tinted ? blendRow<true, true> : blendRow<true, false>;
-}
-
-void blendRgbaRow(const uint8_t* from, uint32_t* to, int n, Color4B mod, bool additive) {
-    if (mod == Color4B{255, 255, 255, 255}) blendRowBest<true, false>(from, to, n, mod, additive);
-    else blendRowBest<true, true>(from, to, n, mod, additive);
 }
 
 void blendArgbRow(const uint32_t* from, uint32_t* to, int n, Color4B mod, bool additive) {

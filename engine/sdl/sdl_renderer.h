@@ -108,8 +108,9 @@ private:
     SDL_Texture* sdlTextureFor(Uploaded& u, const Texture& texture);
     SDL_Texture* makeSdlTexture(SDL_Renderer* renderer, const Uploaded& u, const Texture& texture);
     void dropSdlCopies(Uploaded& u);
-    // A tiled batch of one colour (a grid's cells), drawn through the
-    // layer; false when it is not one this does.
+    // A tiled batch of one colour (a grid's cells), each cell mixed
+    // straight in, or through the layer when SDL lays some of them; false
+    // when it is not one this does.
     bool drawTiled(const DrawList& list, const DrawBatch& batch, Uploaded& u);
     // A clear layer the target's size for a grid's cells (made when first
     // needed, again when the target's size changes); false if it cannot be.
@@ -196,7 +197,7 @@ private:
         bool own = false;  // false: SDL lays it
     };
     std::vector<Cell> cells_;  // of a grid's picture, set up
-    // Tiled cells are laid here first; clear between uses.
+    // Tiled cells SDL helps lay are laid here first; clear between uses.
     SDL_Surface* layer_ = nullptr;
     SDL_Renderer* layerRenderer_ = nullptr;
     std::unordered_map<ScaledKey, Scaled, ScaledKeyHash> scaled_;

@@ -149,7 +149,7 @@ bool SdlWindowBackend::openSurfaceRenderer() {
     // window surface of 32-bit pixels with red, green and blue where that
     // format has them is drawn into as it is (its fourth byte is not
     // shown), so a frame needs no copying and only its damage is sent;
-    // any other is drawn into a canvas and copied over in changed parts.
+    // any other is drawn into a canvas whose drawn parts are copied over.
     drawsOnSurface_ = surface_ && !SDL_MUSTLOCK(surface_) && surface_->format->BytesPerPixel == 4 &&
                       (surface_->format->format == SDL_PIXELFORMAT_RGB888 ||
                        surface_->format->format == SDL_PIXELFORMAT_ARGB8888);
@@ -173,68 +173,19 @@ bool SdlWindowBackend::openSurfaceRenderer() {
 }
 
 std::vector<SDL_Rect> SdlWindowBackend::sendChanges(bool all, const std::vector<SDL_Rect>* within) {
-    std::vector<SDL_Rect> rects;
     const int w = std::min(canvas_->w, surface_->w), h = std::min(canvas_->h, surface_->h);
     const SDL_Rect whole{0, 0, w, h};
     std::vector<SDL_Rect> areas;
     for (const SDL_Rect& r : within && !all ? *within : std::vector<SDL_Rect>{whole})
         if (SDL_Rect in; SDL_IntersectRect(&r, &whole, &in)) areas.push_back(in);
     if (drawsOnSurface_) return areas;  // drawn where it is shown
-    const bool sameLayout = !SDL_MUSTLOCK(surface_) && (surface_->format->format == SDL_PIXELFORMAT_RGB888 ||
-                                                        surface_->format->format == SDL_PIXELFORMAT_ARGB8888);
-    if (all || !sameLayout) {
-        SDL_SetSurfaceBlendMode(canvas_, SDL_BLENDMODE_NONE);
-        for (SDL_Rect r : areas) {
-            SDL_Rect to = r;
-            SDL_BlitSurface(canvas_, &r, surface_, &to);
-            rects.push_back(r);
-        }
-        return rects;
+    // A surface of another layout: the drawn parts converted over.
+    SDL_SetSurfaceBlendMode(canvas_, SDL_BLENDMODE_NONE);
+    for (SDL_Rect r : areas) {
+        SDL_Rect to = r;
+        SDL_BlitSurface(canvas_, &r, surface_, &to);
     }
-    // Bands of rows; in each, the span of columns that differ from what the
-    // window shows, copied over.
-    constexpr int kBand = 16;
-    const auto* from = static_cast<const uint8_t*>(canvas_->pixels);
-    auto* to = static_cast<uint8_t*>(surface_->pixels);
-    for (const SDL_Rect& area : areas) {
-        const size_t firstBand = rects.size();
-        const int ax = area.x, aw = area.w;
-        const size_t row = static_cast<size_t>(aw) * 4;
-        for (int y0 = area.y; y0 < area.y + area.h; y0 += kBand) {
-            const int y1 = std::min(y0 + kBand, area.y + area.h);
-            int left = aw, right = -1;
-            for (int y = y0; y < y1; ++y) {
-                const auto* a = reinterpret_cast<const uint32_t*>(from + static_cast<size_t>(y) * canvas_->pitch) + ax;
-                auto* b = reinterpret_cast<uint32_t*>(to + static_cast<size_t>(y) * surface_->pitch) + ax;
-                if (std::memcmp(a, b, row) == 0) continue;
-                // The first and last differing pixels, sixteen at a time first:
-                // the changes are usually a picture's width in from each edge.
-                constexpr int kRun = 16;
-                int l = 0, r = aw - 1;
-                while (l + kRun <= aw && std::memcmp(a + l, b + l, kRun * 4) == 0) l += kRun;
-                while (a[l] == b[l]) ++l;
-                while (r + 1 - kRun > l && std::memcmp(a + r + 1 - kRun, b + r + 1 - kRun, kRun * 4) == 0) r -= kRun;
-                while (a[r] == b[r]) --r;
-                std::memcpy(b + l, a + l, static_cast<size_t>(r - l + 1) * 4);
-                left = std::min(left, l);
-                right = std::max(right, r);
-            }
-            if (right < left) continue;
-            const SDL_Rect band{ax + left, y0, right - left + 1, y1 - y0};
-            // Joined to the band above when it spans about the same columns.
-            if (rects.size() > firstBand) {
-                SDL_Rect& last = rects.back();
-                if (last.y + last.h == y0 && std::abs(last.x - band.x) < 64 &&
-                    std::abs(last.x + last.w - band.x - band.w) < 64) {
-                    const int l = std::min(last.x, band.x), r = std::max(last.x + last.w, band.x + band.w);
-                    last = {l, last.y, r - l, last.h + band.h};
-                    continue;
-                }
-            }
-            rects.push_back(band);
-        }
-    }
-    return rects;
+    return areas;
 }
 
 std::string SdlWindowBackend::rendererName() const {

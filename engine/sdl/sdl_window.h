@@ -85,10 +85,9 @@ private:
     void setIcon(const std::string& file);
     // Software drawing into the window's surface; false leaves the GPU one.
     bool openSurfaceRenderer();
-    // Copies the parts of the canvas that differ from what the window shows
-    // (or all of it) to the window surface, looking only inside `within`
-    // (canvas pixels) when given; the parts to send. A canvas on the
-    // surface's own pixels is not copied: `within` is sent as it is.
+    // The parts of the window surface to send: `within` (canvas pixels)
+    // when given, else all of it, cut to the surface. A canvas apart from
+    // the surface's own pixels is copied over there first.
     std::vector<SDL_Rect> sendChanges(bool all, const std::vector<SDL_Rect>* within);
     void updatePicture(const Size& design);
     void snapToShape(const Size& design);

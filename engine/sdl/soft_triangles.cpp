@@ -192,7 +192,7 @@ private:
     // (exact here: every sum is a whole number far below 2^53), put right
     // by one where the product rounded across a whole number; the texels
     // gathered under a mask.
-    static inline const bool kWide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    static inline const bool kWide = sixteenPixelRows();
 #if !defined(__clang__)
     // GCC 12's AVX-512 intrinsics start from "undefined" vectors, which its
     // own flow analysis then takes for values used uninitialised.
