@@ -16,7 +16,10 @@ void blendArgbRow(const uint32_t* from, uint32_t* to, int n, Color4B mod, bool a
 // short rows.
 using RgbaRow = void (*)(const uint8_t* from, uint32_t* to, int n, Color4B mod, bool additive);
 RgbaRow rgbaRowFor(bool lay, Color4B mod);
-// Whether the machine runs the rows sixteen pixels at a time (AVX-512).
+// Whether the rows run sixteen pixels at a time (AVX-512), or eight
+// (AVX2): what the machine has, unless "MZ_PIXEL_ROWS" (sse2, avx2)
+// asks for narrower ones.
 bool sixteenPixelRows();
+bool eightPixelRows();
 
 } // namespace mz

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -16,11 +17,40 @@
 
 namespace mz {
 
+namespace {
+// The widest rows "MZ_PIXEL_ROWS" allows: "sse2" (four pixels), "avx2"
+// (eight), or unset for whatever the machine runs. Narrower rows give the
+// same pixels; they are asked for to test and measure the rows other
+// machines run.
+int widestRowsAllowed() {
+    static const int widest = [] {
+        const char* asked = std::getenv("MZ_PIXEL_ROWS");
+        if (!asked || !*asked) return 16;
+        if (std::strcmp(asked, "sse2") == 0) return 4;
+        if (std::strcmp(asked, "avx2") == 0) return 8;
+        if (std::strcmp(asked, "avx512") == 0) return 16;
+        log("rows: MZ_PIXEL_ROWS=%s is not sse2, avx2 or avx512; the widest rows are used", asked);
+        return 16;
+    }();
+    return widest;
+}
+} // namespace
+
 // Asked for by other files' constants at start-up too, so worked out on
-// first use rather than as a constant of its own.
+// first use rather than as constants of their own.
 bool sixteenPixelRows() {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    static const bool wide = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    static const bool wide =
+        widestRowsAllowed() >= 16 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    return wide;
+#else
+    return false;
+#endif
+}
+
+bool eightPixelRows() {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    static const bool wide = widestRowsAllowed() >= 8 && __builtin_cpu_supports("avx2");
     return wide;
 #else
     return false;
@@ -698,7 +728,7 @@ MZ_AVX512 void blendRowz(const uint8_t* from, uint32_t* to, int n, Color4B mod, 
 MZ_AVX512 void layRowz(const uint8_t* from, uint32_t* to, int n, Color4B, bool) { swapRowz(from, to, n); }
 #undef MZ_AVX512
 
-const bool kAvx2 = __builtin_cpu_supports("avx2");
+const bool kAvx2 = eightPixelRows();
 const bool kAvx512 = sixteenPixelRows();
 #endif
 

@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
+
+#include "engine/sdl/pixel_rows.h"
 
 namespace mz {
 namespace {
@@ -340,6 +344,21 @@ TEST_F(SoftTrianglesTest, RefusesWhatSdlDrawsAnotherWay) {
     drawWithSdl(sdl, &picture, large, SoftMode::Normal);
     EXPECT_EQ(drawOurs(ours, &picture, large, SoftMode::Normal), 0u);
     EXPECT_EQ(differing(sdl, ours), 0);
+}
+
+// The suite runs these tests again with narrower rows asked for (the
+// rows of machines without AVX-512 or AVX2): the asking has to be heard.
+TEST(PixelRowsTest, AreAsWideAsTheEnvironmentAllows) {
+    const char* asked = std::getenv("MZ_PIXEL_ROWS");
+    const std::string rows = asked ? asked : "";
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    const bool has16 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    const bool has8 = __builtin_cpu_supports("avx2");
+#else
+    const bool has16 = false, has8 = false;
+#endif
+    EXPECT_EQ(sixteenPixelRows(), has16 && rows != "sse2" && rows != "avx2") << rows;
+    EXPECT_EQ(eightPixelRows(), has8 && rows != "sse2") << rows;
 }
 
 } // namespace
