@@ -37,8 +37,8 @@ std::span<const Library> libraries() {
     static const std::array<Library, 10> table{{
         {"SDL2", {"SDL.h", "SDL_*", "SDL2/"},
          {"engine/sdl/", "engine/headless/", "tests/engine/window_test.cpp", "tests/assets/asset_levels_test.cpp",
-          "tests/bench/particles_bench.cpp", "tests/bench/sprites_bench.cpp", "tests/bench/window_idle_bench.cpp",
-          "tests/bench/bare_sdl.cpp"}},
+          "tests/bench/grid_bench.cpp", "tests/bench/particles_bench.cpp", "tests/bench/sprites_bench.cpp",
+          "tests/bench/window_idle_bench.cpp", "tests/bench/bare_sdl.cpp"}},
         // The window suite's stand-in user talks to the X server itself.
         {"libpng", {"png.h"}, {"engine/sdl/", "tests/window/x_input.cpp"}},
         {"X11", {"X11/"}, {"engine/sdl/", "tests/window/x_input.cpp"}},
