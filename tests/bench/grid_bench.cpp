@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "bench_game.h"
 #include "engine/sdl/sdl_renderer.h"
 #include "frame/SceneChain.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -56,85 +56,79 @@ Cells menuCells(const std::string& picture) {
         int lowest = idx[b.firstIndex], highest = lowest;
         for (uint32_t i = b.firstIndex; i < b.firstIndex + b.indexCount; ++i)
             lowest = std::min(lowest, idx[i]), highest = std::max(highest, idx[i]);
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
         for (int k = lowest; k <= highest; ++k) {
             const mz::Vertex& p = v[static_cast<size_t>(k)];
             cells.vertices.push_back({{p.x, p.y}, {p.color.r, p.color.g, p.color.b, p.color.a}, {p.u, p.v}});
+            x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
         }
+        cells.box = {static_cast<int>(x0) - 1, static_cast<int>(y0) - 1, static_cast<int>(x1 - x0) + 3,
+                     static_cast<int>(y1 - y0) + 3};
         for (uint32_t i = b.firstIndex; i < b.firstIndex + b.indexCount; ++i) cells.indices.push_back(idx[i] - lowest);
         cells.list.addTiled(b.texture, b.blend, &v[static_cast<size_t>(lowest)], static_cast<size_t>(highest - lowest + 1),
                             cells.indices.data(), cells.indices.size());
         cells.texture = b.texture;
-        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-        for (const SDL_Vertex& p : cells.vertices)
-            x0 = std::min(x0, p.position.x), y0 = std::min(y0, p.position.y), x1 = std::max(x1, p.position.x),
-            y1 = std::max(y1, p.position.y);
-        cells.box = {static_cast<int>(x0) - 1, static_cast<int>(y0) - 1, static_cast<int>(x1 - x0) + 3,
-                     static_cast<int>(y1 - y0) + 3};
         break;
     }
     mz::Director::destroyInstance();
     return cells;
 }
 
-SDL_Surface* windowSurface() {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_FillRect(s, nullptr, 0xff336699u);
-    return s;
-}
+// What both sides draw with: the picture's cells, and SDL's software
+// renderer over a window-sized surface. `ready` is false (and the case
+// skipped) when the menu's frame has no tiled batch of that picture.
+struct Stage {
+    explicit Stage(benchmark::State& state, const char* picture) : cells(menuCells(picture)) {
+        if (!cells.texture) {
+            state.SkipWithError("no tiled batch of that picture in the menu's frame");
+            return;
+        }
+        target = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_FillRect(target, nullptr, 0xff336699u);
+        sdl = SDL_CreateSoftwareRenderer(target);
+        ready = sdl != nullptr;
+        if (!ready) state.SkipWithError(SDL_GetError());
+    }
+    ~Stage() {
+        if (sdl) SDL_DestroyRenderer(sdl);
+        if (target) SDL_FreeSurface(target);
+    }
+    Stage(const Stage&) = delete;
+    Stage& operator=(const Stage&) = delete;
+
+    const Cells cells;
+    SDL_Surface* target = nullptr;
+    SDL_Renderer* sdl = nullptr;
+    bool ready = false;
+};
 
 void engineCells(benchmark::State& state, const char* picture) {
-    const Cells cells = menuCells(picture);
-    if (!cells.texture) {
-        state.SkipWithError("no tiled batch of that picture in the menu's frame");
-        return;
-    }
-    SDL_Surface* target = windowSurface();
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
-    {
-        mz::SdlRenderer renderer(sdl, target);
-        const std::vector<SDL_Rect> clip{cells.box};
-        for (auto _ : state) renderer.renderClipped(cells.list, clip);
-        if (renderer.ownTriangles() == 0) state.SkipWithError("the cells went to SDL: not the game's route");
-        state.counters["cells"] = static_cast<double>(cells.indices.size() / 6);
-    }
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(target);
+    Stage stage(state, picture);
+    if (!stage.ready) return;
+    mz::SdlRenderer renderer(stage.sdl, stage.target);
+    const std::vector<SDL_Rect> clip{stage.cells.box};
+    for (auto _ : state) renderer.renderClipped(stage.cells.list, clip);
+    if (renderer.ownTriangles() == 0) state.SkipWithError("the cells went to SDL: not the game's route");
+    state.counters["cells"] = static_cast<double>(stage.cells.indices.size() / 6);
 }
 
 void bareCells(benchmark::State& state, const char* picture) {
-    const Cells cells = menuCells(picture);
-    if (!cells.texture) {
-        state.SkipWithError("no tiled batch of that picture in the menu's frame");
-        return;
-    }
-    SDL_Surface* target = windowSurface();
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(target);
+    Stage stage(state, picture);
+    if (!stage.ready) return;
+    const Cells& cells = stage.cells;
     // RGBA bytes, as the engine keeps them, are ABGR8888 in SDL's words.
-    SDL_Texture* texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
+    SDL_Texture* texture = SDL_CreateTexture(stage.sdl, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
                                              cells.texture->width(), cells.texture->height());
     SDL_UpdateTexture(texture, nullptr, cells.texture->pixels().data(), cells.texture->width() * 4);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     for (auto _ : state) {
-        SDL_FillRect(target, &cells.box, 0xff000000u);
-        SDL_RenderGeometry(sdl, texture, cells.vertices.data(), static_cast<int>(cells.vertices.size()),
+        SDL_FillRect(stage.target, &cells.box, 0xff000000u);
+        SDL_RenderGeometry(stage.sdl, texture, cells.vertices.data(), static_cast<int>(cells.vertices.size()),
                            cells.indices.data(), static_cast<int>(cells.indices.size()));
-        SDL_RenderFlush(sdl);
+        SDL_RenderFlush(stage.sdl);
     }
     SDL_DestroyTexture(texture);
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(target);
 }
-
-// Keeps each result so main can print the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs)
-            if (!r.error_occurred && r.run_type == Run::RT_Iteration) seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 constexpr const char* kPictures[][2] = {
     {"title", "mainMenu/title.png"}, {"ring", "mainMenu/o-1.png"}, {"pan", "mainMenu/frypan.png"}};
@@ -150,14 +144,11 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMicrosecond);
     }
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const auto& [name, picture] : kPictures) {
-        auto e = reporter.seconds.find(std::string("engineCells/") + name);
-        auto b = reporter.seconds.find(std::string("bareCells/") + name);
-        if (e == reporter.seconds.end() || b == reporter.seconds.end() || b->second <= 0) continue;
-        std::printf("%-5s cells: engine / SDL_RenderGeometry %.2fx\n", name, e->second / b->second);
-    }
+    for (const auto& [name, picture] : kPictures)
+        if (const auto ratio = reporter.ratio(std::string("engineCells/") + name, std::string("bareCells/") + name))
+            std::printf("%-5s cells: engine / SDL_RenderGeometry %.2fx\n", name, *ratio);
     benchmark::Shutdown();
     return 0;
 }

@@ -14,7 +14,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -26,6 +25,7 @@
 #include "engine/nodes/sprite.h"
 #include "engine/sdl/sdl_renderer.h"
 #include "engine/sdl/sdl_window.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -228,17 +228,6 @@ void bareFrame(benchmark::State& state, Kind kind, bool windowed) {
 void bareHeadless(benchmark::State& state, Kind kind, bool windowed) { bareFrame(state, kind, windowed); }
 void bareWindow(benchmark::State& state, Kind kind, bool windowed) { bareFrame(state, kind, windowed); }
 
-// Keeps each result so main can print the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> seconds;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs)
-            if (!r.error_occurred) seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 // Each engine case right before its peer, so both see the same machine.
@@ -254,7 +243,7 @@ MZ_PAIR(turning, Kind::Turning, Window, true, RenderGeometry);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     struct Pair {
         const char *kind, *peer;
@@ -263,11 +252,10 @@ int main(int argc, char** argv) {
         for (const Pair& p : {Pair{"upright", "RenderCopy"}, Pair{"turning", "RenderGeometry"}})
             for (int n : {100, 1500, 10000}) {
                 const std::string count = "/" + std::to_string(n);
-                auto e = reporter.seconds.find(std::string("engine") + where + "/" + p.kind + count);
-                auto b = reporter.seconds.find(std::string("bare") + where + "/" + p.kind + "_" + p.peer + count);
-                if (e == reporter.seconds.end() || b == reporter.seconds.end() || b->second <= 0) continue;
-                std::printf("%-8s %-7s %5d sprites: engine / SDL_%s %.2fx\n", where, p.kind, n, p.peer,
-                            e->second / b->second);
+                const auto ratio = reporter.ratio(std::string("engine") + where + "/" + p.kind + count,
+                                                  std::string("bare") + where + "/" + p.kind + "_" + p.peer + count);
+                if (ratio)
+                    std::printf("%-8s %-7s %5d sprites: engine / SDL_%s %.2fx\n", where, p.kind, n, p.peer, *ratio);
             }
     benchmark::Shutdown();
     return 0;

@@ -81,9 +81,9 @@ private:
     std::vector<std::pair<std::string, double>> parts_;
 };
 
-// Calls `frame` 30 times a second for `warmup` then `seconds`; the share of
-// a core used over the measured part.
-// `frame` is told whether it falls in the measured part.
+// Calls `frame` 30 times a second for `warmup` then `seconds`, telling it
+// whether it falls in the measured part; the share of a core used over
+// that part.
 template <class Frame>
 double coreShare(double warmup, double seconds, Frame frame) {
     const auto step = std::chrono::microseconds(33333);
