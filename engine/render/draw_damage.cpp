@@ -105,18 +105,37 @@ public:
         boxes_ = std::move(merged);
     }
 
-    // Down to `most` boxes that do not overlap, merged further while a merge
-    // costs next to nothing. Each box is a pass over the whole list, which
-    // redraws what lies in two boxes twice: boxes that overlap are merged
-    // first, so that what changed is drawn in one pass.
-    void reduce(size_t most) {
+    // Down to `most` boxes that do not overlap, with what `covers` hide cut
+    // out. Boxes are merged while there are more than half that many or a
+    // merge costs next to nothing; those left that overlap are then cut
+    // into pieces that do not, so that what changed is drawn once and no
+    // more around it than the boxes hold (a title, the buttons over it and
+    // the stars beside it would make one box of twice their pixels). When
+    // the pieces come to more than `most`, overlapping boxes are merged
+    // instead.
+    void reduce(size_t most, const std::vector<Box>& covers) {
+        hide(covers);  // so that merging weighs what is left to draw
+        const std::vector<Box> gathered = boxes_;
+        mergeWhile(std::max<size_t>(most / 2, 1), false);
+        hide(covers);  // what merging drew over again; before cutting, as thin pieces hide too little to be cut
+        cutApart();
+        if (boxes_.size() <= most) return;
+        boxes_ = gathered;
+        mergeWhile(most, true);
+        hide(covers);  // the pieces of boxes that do not overlap do not overlap either
+    }
+
+    // Merges the pair that costs least while there are more than `most`
+    // boxes or a merge costs next to nothing; `overlapsFirst` merges every
+    // pair that overlaps before any other.
+    void mergeWhile(size_t most, bool overlapsFirst) {
         while (boxes_.size() > 1) {
             size_t bi = 0, bj = 1;
             int64_t best = std::numeric_limits<int64_t>::max();
             bool overlapping = false;
             for (size_t i = 0; i < boxes_.size(); ++i)
                 for (size_t j = i + 1; j < boxes_.size(); ++j) {
-                    const bool o = overlap(boxes_[i], boxes_[j]) > 0;
+                    const bool o = overlapsFirst && overlap(boxes_[i], boxes_[j]) > 0;
                     if (o < overlapping) continue;
                     if (const int64_t c = mergeCost(boxes_[i], boxes_[j]); c < best || o > overlapping)
                         best = c, bi = i, bj = j, overlapping = o;
@@ -127,6 +146,57 @@ public:
         }
     }
 
+    // The boxes' pixels as pieces that do not overlap: between each two
+    // neighbouring edges of the boxes, the spans the boxes cover there,
+    // joined where they touch; a span that goes on unchanged from the band
+    // above grows that piece down. A piece holds the highest change of the
+    // boxes it is cut from.
+    void cutApart() {
+        if (boxes_.size() < 2) return;
+        std::vector<int> edges;
+        for (const Box& b : boxes_) edges.insert(edges.end(), {b.y0, b.y1});
+        std::sort(edges.begin(), edges.end());
+        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+        std::vector<Box> pieces, growing, spans, grown;
+        for (size_t e = 0; e + 1 < edges.size(); ++e) {
+            const int y0 = edges[e], y1 = edges[e + 1];
+            spans.clear();
+            for (const Box& b : boxes_)
+                if (b.y0 <= y0 && b.y1 >= y1) spans.push_back({b.x0, y0, b.x1, y1, b.top});
+            std::sort(spans.begin(), spans.end(), [](const Box& a, const Box& b) { return a.x0 < b.x0; });
+            size_t joined = 0;
+            for (const Box& s : spans) {
+                if (joined > 0 && s.x0 <= spans[joined - 1].x1) {
+                    Box& last = spans[joined - 1];
+                    last.x1 = std::max(last.x1, s.x1);
+                    last.top = std::max(last.top, s.top);
+                } else {
+                    spans[joined++] = s;
+                }
+            }
+            spans.resize(joined);
+            grown.clear();
+            for (const Box& s : spans) {
+                auto above = std::find_if(growing.begin(), growing.end(), [&](const Box& p) {
+                    return p.x0 == s.x0 && p.x1 == s.x1 && p.y1 == y0;
+                });
+                if (above == growing.end()) {
+                    grown.push_back(s);
+                    continue;
+                }
+                Box p = *above;
+                p.y1 = y1;
+                p.top = std::max(p.top, s.top);
+                grown.push_back(p);
+                growing.erase(above);
+            }
+            pieces.insert(pieces.end(), growing.begin(), growing.end());
+            growing.swap(grown);
+        }
+        pieces.insert(pieces.end(), growing.begin(), growing.end());
+        boxes_ = std::move(pieces);
+    }
+
     // What unchanged opaque pictures drawn over a box hide of it is cut out
     // of it: a popup's window over a moving title leaves the strips of the
     // title beside it.
@@ -135,16 +205,23 @@ public:
             std::vector<Box> kept;
             kept.reserve(boxes_.size() + 4);
             for (const Box& b : boxes_) {
-                if (cover.top <= b.top || overlap(b, cover) < kLeastHidden) {
+                const int64_t hidden = overlap(b, cover);
+                if (cover.top <= b.top || hidden == 0) {
                     kept.push_back(b);
                     continue;
                 }
                 // What lies above, below, left and right of the cover.
                 const int y0 = std::max(b.y0, cover.y0), y1 = std::min(b.y1, cover.y1);
+                Box pieces[4];
+                size_t n = 0;
                 for (const Box& piece : {Box{b.x0, b.y0, b.x1, y0, b.top}, Box{b.x0, y1, b.x1, b.y1, b.top},
                                          Box{b.x0, y0, std::max(b.x0, cover.x0), y1, b.top},
                                          Box{std::min(b.x1, cover.x1), y0, b.x1, y1, b.top}})
-                    if (piece.x0 < piece.x1 && piece.y0 < piece.y1) kept.push_back(piece);
+                    if (piece.x0 < piece.x1 && piece.y0 < piece.y1) pieces[n++] = piece;
+                // A cut that leaves more pieces is worth their passes only
+                // when it hides enough.
+                if (n > 1 && hidden < kLeastHidden) kept.push_back(b);
+                else kept.insert(kept.end(), pieces, pieces + n);
             }
             boxes_ = std::move(kept);
         }
@@ -418,12 +495,7 @@ Damage damageBetween(const DrawList& shown, const DrawList& next, int width, int
     std::vector<Box> covers;
     if (!boxes.empty())
         for (const size_t b : unchanged) addCovers(next, now[b], static_cast<int>(b), width, height, covers);
-    // Cut before the boxes are merged, so that merging weighs what is left
-    // to draw, and after, for what merging drew over again (the pieces of
-    // boxes that do not overlap do not overlap either).
-    boxes.hide(covers);
-    boxes.reduce(std::max<size_t>(maxRects, 1));
-    boxes.hide(covers);
+    boxes.reduce(std::max<size_t>(maxRects, 1), covers);
     damage.rects = boxes.rects();
     return damage;
 }

@@ -23,9 +23,10 @@ struct Damage {
 // Pixels around each changed triangle's box: SDL's rounding of the corners
 // and the whole-pixel cut of upright copies land within them.
 inline constexpr int kDamageMargin = 2;
-// Rectangles handed back at most; more are merged two at a time, the pair
-// that adds the least area first.
-inline constexpr size_t kMaxDamageRects = 8;
+// Rectangles handed back at most (each a pass over the list): half as many
+// boxes are gathered, the pair that adds the least area merged first, and
+// cut into pieces that do not overlap.
+inline constexpr size_t kMaxDamageRects = 16;
 
 // The box of the corners a batch's triangles use, in the list's pixels (a
 // corner between them that the batch leaves out may widen it); none when

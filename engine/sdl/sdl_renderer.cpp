@@ -956,45 +956,43 @@ bool SdlRenderer::copyDirect(const Texture& texture, const Uploaded& u, const SD
     return true;
 }
 
-bool SdlRenderer::drawTiled(const DrawList& list, const DrawBatch& batch, Uploaded& u) {
-    if (!target_ || !batch.texture || !u.pixels ||
-        u.pixels->size() < static_cast<size_t>(u.width) * static_cast<size_t>(u.height) * 4)
-        return false;
+SdlRenderer::TiledCells& SdlRenderer::tiledCellsFor(const DrawList& list, const DrawBatch& batch, const Uploaded& u) {
+    const size_t index = static_cast<size_t>(&batch - list.batches().data());
+    for (TiledCells& kept : tiledCells_)
+        if (kept.frame == frame_ && kept.batch == index) return kept;
+    // One set up from an earlier frame makes room: a frame draws few grid
+    // pictures.
+    auto slot = std::find_if(tiledCells_.begin(), tiledCells_.end(), [&](const TiledCells& t) { return t.frame != frame_; });
+    if (slot == tiledCells_.end()) slot = tiledCells_.insert(tiledCells_.end(), TiledCells{});
+    TiledCells& set = *slot;
+    set.frame = frame_;
+    set.batch = index;
+    set.cells.clear();
+    set.allOwn = true;
+    set.ours = false;
     const auto& verts = list.vertices();
     const auto& idx = list.indices();
     const uint32_t end = batch.firstIndex + batch.indexCount;
-    const Color4B color = verts[static_cast<size_t>(idx[batch.firstIndex])].color;
+    set.color = verts[static_cast<size_t>(idx[batch.firstIndex])].color;
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     const float longest = kMaxSoftwareEdge * kMaxSoftwareEdge;
     for (uint32_t i = batch.firstIndex; i < end; ++i) {
         const Vertex& v = verts[static_cast<size_t>(idx[i])];
-        if (v.color != color) return false;  // colours blended across cells: SDL's own
+        if (v.color != set.color) return set;  // colours blended across cells: SDL's own
         // Cells large enough to need cutting take the usual way.
         if ((i - batch.firstIndex) % 3 == 2 &&
             (edge2(v, verts[static_cast<size_t>(idx[i - 1])]) > longest ||
              edge2(v, verts[static_cast<size_t>(idx[i - 2])]) > longest ||
              edge2(verts[static_cast<size_t>(idx[i - 1])], verts[static_cast<size_t>(idx[i - 2])]) > longest))
-            return false;
+            return set;
         x0 = std::min(x0, v.x), x1 = std::max(x1, v.x), y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
     }
     // The cells' box in target pixels, a pixel around for rounding.
-    const SDL_Rect cells{static_cast<int>(std::clamp(std::floor(x0), -1e6f, 1e6f)) + viewport_.x - 1,
-                         static_cast<int>(std::clamp(std::floor(y0), -1e6f, 1e6f)) + viewport_.y - 1,
-                         static_cast<int>(std::clamp(std::ceil(x1) - std::floor(x0), 0.0f, 2e6f)) + 3,
-                         static_cast<int>(std::clamp(std::ceil(y1) - std::floor(y0), 0.0f, 2e6f)) + 3};
-    SDL_Rect box;
-    if (!SDL_IntersectRect(&cells, &clip_, &box)) return true;
-    // No cell covers another, so blending each cell is the same as laying
-    // them all into a clear layer and mixing that in with the picture's
-    // colour. The cells are drawn here with the texels SDL's triangles
-    // take; when some are cells SDL would draw some other way (the halves
-    // of an upright rectangle, which it copies as one; cells off the
-    // picture or too large for its sums), it lays those itself, in their
-    // turn, into the layer with ours, and the layer is mixed in.
-    SDL_Rect clip;
-    const SDL_Rect within = drawClip();
-    if (!SDL_IntersectRect(&box, &within, &clip)) return true;
-    const SoftPicture picture{u.pixels->data(), u.width, u.height};
+    set.box = {static_cast<int>(std::clamp(std::floor(x0), -1e6f, 1e6f)) + viewport_.x - 1,
+               static_cast<int>(std::clamp(std::floor(y0), -1e6f, 1e6f)) + viewport_.y - 1,
+               static_cast<int>(std::clamp(std::ceil(x1) - std::floor(x0), 0.0f, 2e6f)) + 3,
+               static_cast<int>(std::clamp(std::ceil(y1) - std::floor(y0), 0.0f, 2e6f)) + 3};
+    set.ours = true;
     const SDL_Point origin{viewport_.x, viewport_.y};
     auto halvesWith = [&](uint32_t i, uint32_t j) {
         const Vertex* p[6];
@@ -1011,39 +1009,62 @@ bool SdlRenderer::drawTiled(const DrawList& list, const DrawBatch& batch, Upload
     for (int k = lowest; k <= highest; ++k)
         corners_[static_cast<size_t>(k - lowest)] = SoftCorner::of(verts[static_cast<size_t>(k)], u.width, u.height, origin);
     auto corner = [&](uint32_t i) -> const SoftCorner& { return corners_[static_cast<size_t>(idx[i] - lowest)]; };
-    cells_.clear();
-    bool allOwn = true;
     for (uint32_t i = batch.firstIndex; i + 2 < end; i += 3) {
         const Vertex& a = verts[static_cast<size_t>(idx[i])];
         const Vertex& b = verts[static_cast<size_t>(idx[i + 1])];
         const Vertex& c = verts[static_cast<size_t>(idx[i + 2])];
-        Cell& cell = cells_.emplace_back();
-        cell.own = cell.triangle.setUp(corner(i), corner(i + 1), corner(i + 2), color, u.width, u.height) &&
+        Cell& cell = set.cells.emplace_back();
+        cell.own = cell.triangle.setUp(corner(i), corner(i + 1), corner(i + 2), set.color, u.width, u.height) &&
                    !(uprightCorner(a, b, c) && ((i >= batch.firstIndex + 3 && halvesWith(i, i - 3)) ||
                                                 (i + 5 < end && halvesWith(i, i + 3))));
-        allOwn = allOwn && cell.own;
+        set.allOwn = set.allOwn && cell.own;
     }
+    return set;
+}
+
+bool SdlRenderer::drawTiled(const DrawList& list, const DrawBatch& batch, Uploaded& u) {
+    if (!target_ || !batch.texture || !u.pixels ||
+        u.pixels->size() < static_cast<size_t>(u.width) * static_cast<size_t>(u.height) * 4)
+        return false;
+    TiledCells& set = tiledCellsFor(list, batch, u);
+    if (!set.ours) return false;
+    SDL_Rect box;
+    if (!SDL_IntersectRect(&set.box, &clip_, &box)) return true;
+    // No cell covers another, so blending each cell is the same as laying
+    // them all into a clear layer and mixing that in with the picture's
+    // colour. The cells are drawn here with the texels SDL's triangles
+    // take; when some are cells SDL would draw some other way (the halves
+    // of an upright rectangle, which it copies as one; cells off the
+    // picture or too large for its sums), it lays those itself, in their
+    // turn, into the layer with ours, and the layer is mixed in.
+    SDL_Rect clip;
+    const SDL_Rect within = drawClip();
+    if (!SDL_IntersectRect(&box, &within, &clip)) return true;
+    const SoftPicture picture{u.pixels->data(), u.width, u.height};
+    const std::vector<Cell>& cells = set.cells;
+    const Color4B color = set.color;
     ++tiledBatches_;
     const bool additive = batch.blend == BlendMode::Additive;
     // All ours (the usual case): each cell mixed straight in, as no cell
     // covers another.
-    if (allOwn) {
+    if (set.allOwn) {
         const SoftTarget target{static_cast<uint32_t*>(target_->pixels), target_->pitch, target_->w, target_->h};
-        for (const Cell& cell : cells_) cell.triangle.draw(target, clip, &picture, additive ? SoftMode::Additive : SoftMode::Normal);
-        ownTriangles_ += cells_.size();
+        for (const Cell& cell : cells) cell.triangle.draw(target, clip, &picture, additive ? SoftMode::Additive : SoftMode::Normal);
+        ownTriangles_ += cells.size();
         return true;
     }
     if (!holdLayer()) return false;
+    const auto& idx = list.indices();
     const SoftTarget layer{static_cast<uint32_t*>(layer_->pixels), layer_->pitch, layer_->w, layer_->h};
     layerIndices_.clear();
-    for (size_t k = 0; k < cells_.size(); ++k) {
+    for (size_t k = 0; k < cells.size(); ++k) {
         const uint32_t i = batch.firstIndex + 3 * static_cast<uint32_t>(k);
-        if (!cells_[k].own) {
+        if (!cells[k].own) {
             layerIndices_.insert(layerIndices_.end(), {idx[i], idx[i + 1], idx[i + 2]});
             continue;
         }
         if (!layerIndices_.empty()) layBySdl(list, batch, u, clip);
-        cells_[k].triangle.draw(layer, clip, &picture, SoftMode::Lay);
+        cells[k].triangle.draw(layer, clip, &picture, SoftMode::Lay);
         ++ownTriangles_;
     }
     if (!layerIndices_.empty()) layBySdl(list, batch, u, clip);

@@ -196,7 +196,18 @@ private:
         SoftTriangle triangle;
         bool own = false;  // false: SDL lays it
     };
-    std::vector<Cell> cells_;  // of a grid's picture, set up
+    // A grid picture's cells, set up once a frame for all its passes.
+    struct TiledCells {
+        uint64_t frame = 0;
+        size_t batch = 0;
+        bool ours = false;  // false: its colours vary or its cells need cutting, so SDL's way
+        Color4B color;
+        SDL_Rect box{};  // the cells' box in target pixels, a pixel around
+        std::vector<Cell> cells;
+        bool allOwn = true;  // no cell SDL lays
+    };
+    std::vector<TiledCells> tiledCells_;
+    TiledCells& tiledCellsFor(const DrawList& list, const DrawBatch& batch, const Uploaded& u);
     // Tiled cells SDL helps lay are laid here first; clear between uses.
     SDL_Surface* layer_ = nullptr;
     SDL_Renderer* layerRenderer_ = nullptr;

@@ -31,6 +31,22 @@ bool coveredByOne(const Damage& d, int x0, int y0, int x1, int y1) {
     return false;
 }
 
+// Every pixel of the box lies in one of the rectangles (pieces may share it).
+bool coveredByAll(const Damage& d, int x0, int y0, int x1, int y1) {
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            if (!coveredByOne(d, x, y, x + 1, y + 1)) return false;
+    return true;
+}
+
+void expectNoneOverlap(const Damage& d) {
+    for (size_t i = 0; i < d.rects.size(); ++i)
+        for (size_t j = i + 1; j < d.rects.size(); ++j) {
+            const PixelRect &p = d.rects[i], &q = d.rects[j];
+            EXPECT_TRUE(p.x + p.w <= q.x || q.x + q.w <= p.x || p.y + p.h <= q.y || q.y + q.h <= p.y) << i << " " << j;
+        }
+}
+
 int64_t area(const Damage& d) {
     int64_t a = 0;
     for (const PixelRect& r : d.rects) a += int64_t{r.w} * r.h;
@@ -44,6 +60,15 @@ struct Lists {
         return damageBetween(shown, next, 960, 640);
     }
 };
+
+// The damage from `scene` drawn with `was` to `scene` drawn with `now`.
+template <class Scene>
+Damage damageAcross(Scene scene, float was, float now) {
+    Lists l;
+    scene(l.shown, was);
+    scene(l.next, now);
+    return l.damage();
+}
 
 TEST(DrawDamageTest, OnlyWhatChangedIsDamaged) {
     const TexturePtr a = picture(), b = picture(), c = picture();
@@ -329,14 +354,46 @@ TEST(DrawDamageTest, ManyScatteredChangesMergeIntoAFewRectanglesThatDoNotOverlap
     EXPECT_LE(d.rects.size(), kMaxDamageRects);
     for (int i = 0; i < 60; ++i) {
         const int x = (i * 149) % 900, y = (i * 83) % 600;
-        EXPECT_TRUE(coveredByOne(d, x, y, x + 14, y + 13)) << i;
+        EXPECT_TRUE(coveredByAll(d, x, y, x + 14, y + 13)) << i;
     }
-    for (size_t i = 0; i < d.rects.size(); ++i)
-        for (size_t j = i + 1; j < d.rects.size(); ++j) {
-            const PixelRect &p = d.rects[i], &q = d.rects[j];
-            EXPECT_TRUE(p.x + p.w <= q.x || q.x + q.w <= p.x || p.y + p.h <= q.y || q.y + q.h <= p.y) << i << " " << j;
-        }
+    expectNoneOverlap(d);
     for (const PixelRect& r : d.rects) EXPECT_TRUE(r.x >= 0 && r.y >= 0 && r.x + r.w <= 960 && r.y + r.h <= 640);
+}
+
+// A button turning over the corner of a moving title: the damage is the two
+// boxes' pixels, once each, not the box around both.
+TEST(DrawDamageTest, OverlappingChangesAreCutIntoPiecesRatherThanMerged) {
+    const TexturePtr ground = picture(), title = picture(), button = picture();
+    auto scene = [&](DrawList& list, float shift) {
+        addBox(list, ground, 0, 0, 960, 640);
+        addBox(list, title, 100 + shift, 100, 400, 300);
+        addBox(list, button, 450 - shift, 350, 100, 100);
+    };
+    const Damage d = damageAcross(scene, 0, 1);
+    ASSERT_FALSE(d.everything);
+    EXPECT_TRUE(coveredByAll(d, 100, 100, 501, 400));
+    EXPECT_TRUE(coveredByAll(d, 449, 350, 550, 450));
+    expectNoneOverlap(d);
+    // The two boxes with their margins hold 131,825 pixels between them;
+    // the box around both 161,525.
+    EXPECT_LE(area(d), 131825);
+}
+
+// A small change that reaches out from under an unchanged opaque picture:
+// what the picture hides is left out, as cutting it leaves one piece.
+TEST(DrawDamageTest, ASmallChangeReachingOutFromUnderACoverKeepsOnlyWhatShows) {
+    const TexturePtr ground = picture(), ring = picture();
+    const TexturePtr solid = std::make_shared<Texture>(300, 200, std::vector<uint8_t>(300 * 200 * 4, 255));
+    auto scene = [&](DrawList& list, float y) {
+        addBox(list, ground, 0, 0, 960, 640);
+        addBox(list, ring, 300, y, 40, 60);  // under the panel but for its last rows
+        addBox(list, solid, 150, 50, 300, 200);
+    };
+    const Damage d = damageAcross(scene, 200, 201);
+    ASSERT_FALSE(d.everything);
+    EXPECT_TRUE(coveredByAll(d, 300, 245, 340, 261));
+    EXPECT_FALSE(coveredByOne(d, 310, 215, 330, 225));
+    EXPECT_LT(area(d), 45 * 30);
 }
 
 } // namespace
