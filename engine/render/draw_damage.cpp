@@ -105,24 +105,35 @@ public:
         boxes_ = std::move(merged);
     }
 
-    // Down to `most` boxes that do not overlap, with what `covers` hide cut
-    // out. Boxes are merged while there are more than half that many or a
-    // merge costs next to nothing; those left that overlap are then cut
+    // Boxes that do not overlap, with what `covers` hide cut out. The boxes
+    // are merged down to half of `most`, then made not to overlap one of
+    // two ways: those that overlap merged into the box around both, or cut
     // into pieces that do not, so that what changed is drawn once and no
     // more around it than the boxes hold (a title, the buttons over it and
-    // the stars beside it would make one box of twice their pixels). When
-    // the pieces come to more than `most`, overlapping boxes are merged
-    // instead.
+    // the stars beside it make one box of half as many pixels again). Each
+    // piece is a pass over the whole list, so the pieces are taken when
+    // they are at most `most` and save enough pixels for their extra passes.
     void reduce(size_t most, const std::vector<Box>& covers) {
         hide(covers);  // so that merging weighs what is left to draw
-        const std::vector<Box> gathered = boxes_;
-        mergeWhile(std::max<size_t>(most / 2, 1), false);
+        const size_t half = std::max<size_t>(most / 2, 1);
+        mergeWhile(half, false);
         hide(covers);  // what merging drew over again; before cutting, as thin pieces hide too little to be cut
+        const std::vector<Box> merged = boxes_;
         cutApart();
-        if (boxes_.size() <= most) return;
-        boxes_ = gathered;
-        mergeWhile(most, true);
+        std::vector<Box> pieces = std::move(boxes_);
+        boxes_ = merged;
+        mergeWhile(half, true);
         hide(covers);  // the pieces of boxes that do not overlap do not overlap either
+        if (pieces.size() > most) return;
+        const int64_t saved = totalArea(boxes_) - totalArea(pieces);
+        const int64_t passes = static_cast<int64_t>(pieces.size()) - static_cast<int64_t>(boxes_.size());
+        if (saved > kPassArea * std::max<int64_t>(passes, 0)) boxes_ = std::move(pieces);
+    }
+
+    static int64_t totalArea(const std::vector<Box>& boxes) {
+        int64_t a = 0;
+        for (const Box& b : boxes) a += b.area();
+        return a;
     }
 
     // Merges the pair that costs least while there are more than `most`
@@ -238,6 +249,9 @@ public:
 
 private:
     static constexpr int64_t kFreeArea = 1024;  // pixels
+    // What a pass over the list costs, as pixels drawn: a list's walk and
+    // its pictures' set-up.
+    static constexpr int64_t kPassArea = 8192;
     static constexpr size_t kGathered = 32;
     static constexpr size_t kMostTriangles = 8192;
     size_t added_ = 0;
