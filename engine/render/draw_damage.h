@@ -23,9 +23,9 @@ struct Damage {
 // Pixels around each changed triangle's box: SDL's rounding of the corners
 // and the whole-pixel cut of upright copies land within them.
 inline constexpr int kDamageMargin = 2;
-// Rectangles handed back at most (each a pass over the list): half as many
-// boxes are gathered, the pair that adds the least area merged first, and
-// cut into pieces that do not overlap.
+// Rectangles handed back at most (each a pass over the list): the boxes are
+// merged down to half as many, the pair that adds the least area first,
+// then cut into pieces that do not overlap when that saves enough pixels.
 inline constexpr size_t kMaxDamageRects = 16;
 
 // The box of the corners a batch's triangles use, in the list's pixels (a
